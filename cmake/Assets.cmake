@@ -1,0 +1,2 @@
+# Fonts embedded into the binary (filled in by the drawing work).
+add_library(brindel_assets INTERFACE)

@@ -1,0 +1,75 @@
+// Checked calls from the game to whatever back end is installed.
+#include "platform/services/Services.h"
+
+#include <cstdio>
+
+namespace svc {
+namespace {
+Services g_services;
+InputState g_input;
+
+// A back end without a service still answers: logged once per service, never a crash.
+Status unsupported(const char* what) {
+    static std::vector<std::string> said;
+    for (auto& s : said)
+        if (s == what) return Status::Unsupported;
+    said.emplace_back(what);
+    if (g_services.log) g_services.log->write(std::string("unsupported on this back end: ") + what);
+    return Status::Unsupported;
+}
+} // namespace
+
+void install(const Services& services) { g_services = services; }
+const Services& installed() { return g_services; }
+InputState& mutableInput() { return g_input; }
+const InputState& input() { return g_input; }
+
+void log(std::string_view line) {
+    if (g_services.log)
+        g_services.log->write(line);
+    else
+        std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+}
+
+int randomRange(int low, int high) {
+    if (high <= low) return low;
+    if (!g_services.random) return low;
+    int v = g_services.random->range(low, high);
+    return v < low ? low : (v >= high ? high - 1 : v);
+}
+
+Status playSound(const Sound& sound) {
+    if (!g_services.audio) return unsupported("audio");
+    return g_services.audio->play(sound);
+}
+
+Status openUrl(std::string_view url) {
+    if (url.empty()) return Status::Failed;
+    if (!g_services.links) return unsupported("links");
+    return g_services.links->open(url);
+}
+
+Status share(const ShareRequest& request) {
+    if (!g_services.share) return unsupported("share sheet");
+    return g_services.share->show(request);
+}
+
+void quit() {
+    if (!g_services.app) {
+        unsupported("quit");
+        return;
+    }
+    g_services.app->quit();
+}
+
+std::string dataDir() { return g_services.paths ? g_services.paths->dataDir() : std::string("."); }
+std::string cacheDir() { return g_services.paths ? g_services.paths->cacheDir() : std::string("."); }
+
+std::string joinPath(std::string_view dir, std::string_view name) {
+    std::string out(dir);
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+} // namespace svc

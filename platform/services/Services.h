@@ -1,0 +1,108 @@
+// The narrow interfaces the game calls to reach the platform; each back end implements them.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace svc {
+
+// What a back end answers when it cannot do something.
+enum class Status { Ok, Unsupported, Failed };
+
+class Log {
+public:
+    virtual ~Log() = default;
+    virtual void write(std::string_view line) = 0;
+};
+
+// Uniform integers in [low, high).
+class Random {
+public:
+    virtual ~Random() = default;
+    virtual int range(int low, int high) = 0;
+};
+
+// A sound: mono float samples at a sample rate, with a name for records.
+struct Sound {
+    std::string name;
+    int sampleRate = 44100;
+    std::vector<float> samples;
+};
+
+class Audio {
+public:
+    virtual ~Audio() = default;
+    virtual Status play(const Sound& sound) = 0;
+};
+
+class Links {
+public:
+    virtual ~Links() = default;
+    virtual Status open(std::string_view url) = 0;
+};
+
+struct ShareRequest {
+    std::vector<std::string> files;
+    std::string subject;
+    std::string text;
+};
+
+class ShareSheet {
+public:
+    virtual ~ShareSheet() = default;
+    virtual Status show(const ShareRequest& request) = 0;
+};
+
+class Application {
+public:
+    virtual ~Application() = default;
+    virtual void quit() = 0;
+};
+
+// Where files go: saves in the data directory, the shared picture in the cache directory.
+class Paths {
+public:
+    virtual ~Paths() = default;
+    virtual std::string dataDir() = 0;
+    virtual std::string cacheDir() = 0;
+};
+
+// Polled input, kept by the engine and filled by the back end before each frame.
+struct InputState {
+    bool pointerHeld = false;
+    bool returnHeld = false;
+};
+
+// The set a back end hands to the engine. Every pointer is set by the back end.
+struct Services {
+    Log* log = nullptr;
+    Random* random = nullptr;
+    Audio* audio = nullptr;
+    Links* links = nullptr;
+    ShareSheet* share = nullptr;
+    Application* app = nullptr;
+    Paths* paths = nullptr;
+};
+
+// Checked wrappers the game calls.
+void log(std::string_view line);
+int randomRange(int low, int high);
+Status playSound(const Sound& sound);
+Status openUrl(std::string_view url);
+Status share(const ShareRequest& request);
+void quit();
+std::string dataDir();
+std::string cacheDir();
+const InputState& input();
+
+// The back end installs its services; the engine keeps the input state.
+void install(const Services& services);
+const Services& installed();
+InputState& mutableInput();
+
+// Join a directory and a file name with one separator.
+std::string joinPath(std::string_view dir, std::string_view name);
+
+} // namespace svc
