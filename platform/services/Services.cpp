@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/render/Render.h"
+
 namespace svc {
 namespace {
 Services g_services;
@@ -64,6 +66,27 @@ void quit() {
 
 std::string dataDir() { return g_services.paths ? g_services.paths->dataDir() : std::string("."); }
 std::string cacheDir() { return g_services.paths ? g_services.paths->cacheDir() : std::string("."); }
+
+Status writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string tmp = path + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return Status::Failed;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return Status::Failed;
+    }
+    return Status::Ok;
+}
+
+Status writePicture(const std::string& path, const uint8_t* rgb, int width, int height) {
+    if (!rgb || width <= 0 || height <= 0) return Status::Failed;
+    if (g_services.pictures) return g_services.pictures->write(path, rgb, width, height);
+    std::vector<uint8_t> png;
+    if (!gfx::encodePng(rgb, width, height, png)) return unsupported("PNG encoding");
+    return writeFileAtomic(path, png);
+}
 
 std::string joinPath(std::string_view dir, std::string_view name) {
     std::string out(dir);

@@ -69,6 +69,13 @@ public:
     virtual std::string cacheDir() = 0;
 };
 
+// Encodes an RGB frame as PNG and writes it (the web back end uses the browser's encoder).
+class Pictures {
+public:
+    virtual ~Pictures() = default;
+    virtual Status write(const std::string& path, const uint8_t* rgb, int width, int height) = 0;
+};
+
 // Polled input, kept by the engine and filled by the back end before each frame.
 struct InputState {
     bool pointerHeld = false;
@@ -84,6 +91,7 @@ struct Services {
     ShareSheet* share = nullptr;
     Application* app = nullptr;
     Paths* paths = nullptr;
+    Pictures* pictures = nullptr; // optional: PNG encoding in this process by default
 };
 
 // Checked wrappers the game calls.
@@ -95,6 +103,10 @@ Status share(const ShareRequest& request);
 void quit();
 std::string dataDir();
 std::string cacheDir();
+// PNG of the frame at `path`, written whole under a temporary name and renamed into place.
+Status writePicture(const std::string& path, const uint8_t* rgb, int width, int height);
+// Writes bytes to `path` through `<path>.tmp` and a rename, so no half-written file stands there.
+Status writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);
 const InputState& input();
 
 // The back end installs its services; the engine keeps the input state.

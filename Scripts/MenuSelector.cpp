@@ -1,0 +1,66 @@
+// Toggling packs, restoring the stored selection, and leading to the play screen.
+#include "Scripts/MenuSelector.h"
+
+#include "Scripts/PackNames.h"
+#include "platform/services/Services.h"
+#include "save/GameSave.h"
+
+eng::Instance<MenuSelector> MenuSelector::Instance;
+
+void MenuSelector::Awake() { Instance.claim(std::static_pointer_cast<MenuSelector>(shared_from_this())); }
+
+void MenuSelector::Start() {
+    RefreshPackTiles();
+    LoadMode();
+}
+
+void MenuSelector::Toggle(const char* pack) {
+    for (auto& mode : ModeList)
+        if (mode->name == pack) mode->selected = !mode->selected;
+    RefreshPackTiles();
+}
+
+void MenuSelector::ToutDouxSelected() { Toggle(packs::ToutDoux); }
+void MenuSelector::CultureSelected() { Toggle(packs::CultureG); }
+void MenuSelector::NoLimitSelected() { Toggle(packs::NoLimit); }
+
+void MenuSelector::RefreshPackTiles() {
+    for (auto& mode : ModeList) {
+        if (auto tile = std::dynamic_pointer_cast<ui::Image>(mode->image.lock())) tile->setTint(ui::kWhite);
+        if (auto tick = mode->selected_icon.lock()) tick->setActive(mode->selected);
+    }
+}
+
+void MenuSelector::LoadMode() {
+    auto has = save::hasKey(save::kModeList);
+    if (!has.ok()) {
+        // An unreadable save keeps the authored packs; the next save sets the file aside.
+        svc::log("ModeList not loaded: " + has.error().message);
+    } else if (has.value()) {
+        auto loaded = save::loadModeList(save::kModeList);
+        if (loaded.ok()) {
+            ModeList = std::move(loaded.value());
+            svc::log("ModeList loaded");
+        } else {
+            svc::log("ModeList not loaded: " + loaded.error().message);
+        }
+    }
+    RefreshPackTiles();
+}
+
+void MenuSelector::SaveMode() { save::saveModeList(save::kModeList, ModeList); }
+
+void MenuSelector::GoToPlay() {
+    oneselected = false;
+    for (auto& mode : ModeList)
+        if (mode->selected) {
+            oneselected = true;
+            SaveMode();
+            eng::Engine::current().loadScreen("Play");
+            break;
+        }
+    if (!oneselected)
+        if (auto t = titletext.lock()) t->setText("Selectionnez au moins un pack pour cette partie :");
+}
+
+void MenuSelector::GoToTitle() { eng::Engine::current().loadScreen("Title"); }

@@ -1,0 +1,30 @@
+// The pack-selection screen's manager: the pack list, its tiles and ticks, and the way on.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "Scripts/ModeData.h"
+#include "platform/engine/Engine.h"
+
+class MenuSelector : public eng::Behaviour {
+public:
+    static eng::Instance<MenuSelector> Instance;
+    std::vector<std::shared_ptr<ModeData>> ModeList; // authored with the screen, or restored
+    bool oneselected = false;
+    ui::Handle<ui::Label> titletext;
+
+    void Awake() override;
+    void Start() override;
+
+    void ToutDouxSelected();
+    void CultureSelected();
+    void NoLimitSelected();
+    void RefreshPackTiles();
+    void LoadMode();
+    void SaveMode();
+    void GoToPlay();
+    void GoToTitle();
+
+private:
+    void Toggle(const char* pack);
+};

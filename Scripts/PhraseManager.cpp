@@ -1,0 +1,35 @@
+// Pool of the selected packs in pack-list order; draws with replacement.
+#include "Scripts/PhraseManager.h"
+
+#include "Scripts/MenuSelector.h"
+#include "Scripts/PhraseMaker.h"
+#include "Scripts/TurnManager.h"
+#include "platform/services/Services.h"
+
+void PhraseManager::Start() { CreateModeList(); }
+
+void PhraseManager::CreateModeList() {
+    if (MenuSelector::Instance && PhraseMaker::Instance)
+        for (auto& mode : MenuSelector::Instance->ModeList) {
+            if (!mode->selected) continue;
+            for (auto& entry : PhraseMaker::Instance->PhraseList)
+                if (entry->category == mode->name) ModeList.push_back(entry);
+        }
+    if (auto tm = TurnManager.lock()) tm->Newturn();
+}
+
+void PhraseManager::GeneratePhrases() {
+    // The screens never start a game without a pack; an empty pool shows no prompt.
+    if (ModeList.empty()) {
+        if (auto t = text1.lock()) t->setText("");
+        return;
+    }
+    int index = svc::randomRange(0, int(ModeList.size()));
+    int roll = svc::randomRange(1, 101);
+    int count = roll <= 65 ? 3 : 4;
+    const std::string& phrase = ModeList[index]->phrase;
+    svc::log(phrase);
+    auto tm = TurnManager.lock();
+    std::string verb = tm && tm->currentlyInCoop ? "Citez " : "Cite ";
+    if (auto t = text1.lock()) t->setText(verb + std::to_string(count) + " " + phrase);
+}

@@ -1,0 +1,62 @@
+// Countdown steps and the buzzer sound.
+#include "Scripts/TimerManager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+void TimerManager::Start() {
+    currentTimer = 7.0f;
+    maxTimer = 7.0f;
+}
+
+void TimerManager::Update() {
+    if (!timer_on) return;
+    currentTimer -= eng::Engine::current().deltaTime();
+    if (auto t = timerText.lock()) t->setText(Display(currentTimer));
+    if (currentTimer <= 0) {
+        SwitchTimer();
+        if (buzzer) svc::playSound(*buzzer);
+        return;
+    }
+    eng::Engine::current().requestFrames(0.05f);
+}
+
+void TimerManager::SwitchTimer() {
+    timer_on = !timer_on;
+    svc::log(std::string("timer_on : ") + (timer_on ? "True" : "False"));
+    if (!timer_on) {
+        currentTimer = maxTimer;
+        if (auto t = timerText.lock()) t->setText("0");
+    } else {
+        eng::Engine::current().requestFrames(0.05f);
+    }
+}
+
+std::string TimerManager::Display(float seconds) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.6e", double(seconds));
+    double rounded = std::round(std::strtod(buf, nullptr));
+    if (rounded == 0) return "0";
+    std::snprintf(buf, sizeof buf, "%.0f", rounded);
+    return buf;
+}
+
+std::shared_ptr<const svc::Sound> TimerManager::MakeBuzzer() {
+    auto s = std::make_shared<svc::Sound>();
+    s->name = "buzzer";
+    s->sampleRate = 44100;
+    const int n = s->sampleRate * 7 / 10;
+    s->samples.resize(n);
+    const double kPi = 3.14159265358979;
+    for (int i = 0; i < n; ++i) {
+        double t = double(i) / s->sampleRate;
+        // Two detuned low saws with a quick attack and a fading tail: a game-show buzzer.
+        double saw1 = 2 * std::fmod(t * 146.8, 1.0) - 1;
+        double saw2 = 2 * std::fmod(t * 155.6, 1.0) - 1;
+        double wobble = 0.85 + 0.15 * std::sin(2 * kPi * 9 * t);
+        double env = std::min(1.0, t / 0.01) * (t < 0.55 ? 1.0 : std::max(0.0, 1 - (t - 0.55) / 0.15));
+        s->samples[i] = float(0.35 * (saw1 + saw2) * 0.5 * wobble * env);
+    }
+    return s;
+}

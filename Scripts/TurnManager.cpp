@@ -1,0 +1,234 @@
+// Turn order, pair draws, judging and the final ranking.
+#include "Scripts/TurnManager.h"
+
+#include <algorithm>
+
+#include "Scripts/GameManager.h"
+#include "Scripts/MenuSelector.h"
+#include "Scripts/PhraseManager.h"
+#include "Scripts/TimerManager.h"
+#include "Scripts/ModeData.h"
+#include "platform/services/Services.h"
+#include "save/GameSave.h"
+
+namespace {
+const char* boolText(bool b) { return b ? "True" : "False"; }
+template <class W> void show(const ui::Handle<W>& h, bool on) {
+    if (auto w = h.lock()) w->setActive(on);
+}
+} // namespace
+
+void TurnManager::Start() {
+    LoadDidRate();
+    GetScripts();
+    InitializeGame();
+}
+
+void TurnManager::GetScripts() {
+    if (auto obj = eng::Engine::current().find("PhraseManager"))
+        PhraseManager = std::dynamic_pointer_cast<::PhraseManager>(obj);
+    if (GameManager::Instance)
+        for (auto& p : GameManager::Instance->PlayerList)
+            playerList.push_back(std::make_shared<PlayerData>(p->name, 0, 0, false));
+}
+
+void TurnManager::InitializeGame() {
+    currentRound = 1;
+    const int n = int(playerList.size());
+    maxRound = 3;
+    if (n == 2)
+        maxRound = 8;
+    else if (n < 6)
+        maxRound = 6;
+    else if (n <= 8)
+        maxRound = 5;
+    if (MenuSelector::Instance)
+        for (auto& mode : MenuSelector::Instance->ModeList) {
+            if (!mode->selected) continue;
+            ui::Color c = toColor(mode->color);
+            for (auto* h : {&QuestionImage, &topBanner, &hiddenPanel})
+                if (auto img = h->lock()) img->setTint(c);
+        }
+    svc::log("##### PARAMETRES DE LA PARTIE ##### \nNombre de rounds : " + std::to_string(maxRound) +
+             "\nNombre de joueurs : " + std::to_string(n) + "\n ############################# \n");
+}
+
+void TurnManager::Newturn() {
+    const int n = int(playerList.size());
+    while (true) {
+        if (currentRound > maxRound) {
+            EndGame();
+            return;
+        }
+        svc::log("Turn n°" + std::to_string(currentRound));
+        coop = true;
+        currentlyInCoop = false;
+        for (auto& p : playerList)
+            if (p->times != playerList[0]->times) coop = false;
+        if (coop) {
+            int roll = svc::randomRange(1, 101);
+            coop = roll < 42;
+            if (n == 2) coop = false;
+            if (n >= 7) coop = true;
+        }
+        svc::log(std::string("Coop = ") + boolText(coop));
+        if (coop && n >= 2) {
+            do {
+                firstPlayer = svc::randomRange(0, n);
+                secondPlayer = svc::randomRange(0, n);
+            } while (firstPlayer == secondPlayer);
+            for (auto& p : playerList) p->coop = false;
+            playerList[firstPlayer]->coop = true;
+            playerList[secondPlayer]->coop = true;
+            svc::log("\nFirst Player : " + playerList[firstPlayer]->name + " \nSecond Player : " +
+                     playerList[secondPlayer]->name);
+        }
+        for (int i = 0; i < n; ++i) {
+            auto& p = playerList[i];
+            if (p->times >= currentRound) continue;
+            auto pm = PhraseManager.lock();
+            if (p->coop) {
+                currentlyInCoop = true;
+                show(handshake, true);
+                currentPlayer = playerList[firstPlayer]->name + " et " + playerList[secondPlayer]->name;
+                if (auto t = playerText.lock()) t->setText(currentPlayer);
+                playerList[firstPlayer]->times += 1;
+                playerList[secondPlayer]->times += 1;
+                svc::log("current players : " + currentPlayer);
+                if (pm) pm->GeneratePhrases();
+                if (auto t = hiddenText.lock()) t->setText("A vous de jouer !");
+            } else {
+                currentlyInCoop = false;
+                show(handshake, false);
+                currentIndex = i;
+                currentPlayer = p->name;
+                if (auto t = playerText.lock()) t->setText(currentPlayer);
+                p->times += 1;
+                svc::log("current player : " + currentPlayer);
+                if (pm) pm->GeneratePhrases();
+                if (auto t = hiddenText.lock()) t->setText("A toi de jouer !");
+            }
+            break;
+        }
+        if (numberWhoPlayed != n) return;
+        numberWhoPlayed = 0;
+        currentRound += 1;
+    }
+}
+
+void TurnManager::Judge(int32_t points) {
+    // After the last round the end panel is up: a stray judgement must not rank the game twice.
+    if (gameOver) return;
+    const int n = int(playerList.size());
+    if (currentlyInCoop) {
+        for (int idx : {firstPlayer, secondPlayer}) {
+            if (idx < 0 || idx >= n) continue;
+            playerList[idx]->score += points;
+            numberWhoPlayed += 1;
+            playerList[idx]->coop = false;
+        }
+        currentlyInCoop = false;
+    } else if (currentIndex >= 0 && currentIndex < n) {
+        playerList[currentIndex]->score += points;
+        numberWhoPlayed += 1;
+    }
+    // A running countdown stops, whatever time it shows.
+    if (auto timer = TimerManager.lock(); timer && timer->timer_on) timer->SwitchTimer();
+    Newturn();
+    HiddenPanelOn();
+}
+
+void TurnManager::Valide() { Judge(2); }
+void TurnManager::Echec() { Judge(0); }
+
+void TurnManager::BeginTimer() {
+    if (gameOver) return;
+    HiddenPanelOff();
+    if (auto timer = TimerManager.lock()) timer->SwitchTimer();
+}
+
+void TurnManager::HiddenPanelOn() { show(hiddenPanel, true); }
+void TurnManager::HiddenPanelOff() { show(hiddenPanel, false); }
+void TurnManager::CloseFirstPanel() { show(firstPanel, false); }
+
+void TurnManager::EndGame() {
+    gameOver = true;
+    if (MenuSelector::Instance)
+        for (auto& mode : MenuSelector::Instance->ModeList)
+            if (mode->selected)
+                if (auto b = endBanner.lock()) b->setTint(toColor(mode->color));
+    SortList();
+    if (auto label = scoreText.lock()) {
+        std::string text = label->text();
+        for (auto& p : playerList) text += p->name + " : " + std::to_string(p->score) + "\n";
+        label->setText(text);
+    }
+    show(endPanel, true);
+    IncreaseAskToRate();
+}
+
+void TurnManager::SortList() {
+    svc::log("Liste triée par score");
+    std::vector<std::shared_ptr<PlayerData>> sorted = playerList;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a->score < b->score; });
+    std::reverse(sorted.begin(), sorted.end());
+    playerList = std::move(sorted);
+}
+
+// ---- rating prompt and end-screen actions ----
+
+void TurnManager::LoadDidRate() {
+    auto logFailure = [](const char* key, const std::string& why) {
+        svc::log(std::string(key) + " not loaded: " + why);
+    };
+    auto has = save::hasKey(save::kDidRate);
+    if (!has.ok()) {
+        logFailure(save::kDidRate, has.error().message);
+        return;
+    }
+    if (has.value()) {
+        auto v = save::loadBool(save::kDidRate);
+        if (v.ok())
+            didRate = v.value();
+        else
+            logFailure(save::kDidRate, v.error().message);
+    }
+    auto hasCounter = save::hasKey(save::kCounterRate);
+    if (hasCounter.ok() && hasCounter.value()) {
+        auto v = save::loadInt(save::kCounterRate);
+        if (v.ok())
+            counterAskToRate = v.value();
+        else
+            logFailure(save::kCounterRate, v.error().message);
+    }
+}
+
+void TurnManager::IncreaseAskToRate() {
+    if (!didRate) {
+        counterAskToRate += 1;
+        if (counterAskToRate >= 2) {
+            counterAskToRate = 0;
+            if (auto a = askToRate.lock()) a->setBool("on", true);
+        }
+    }
+    SaveAskToRate();
+}
+
+void TurnManager::SaveAskToRate() {
+    save::saveBool(save::kDidRate, didRate);
+    save::saveInt(save::kCounterRate, counterAskToRate);
+}
+
+void TurnManager::ToggleAskToRate() {
+    if (auto a = askToRate.lock()) a->setBool("on", !a->getBool("on"));
+}
+
+void TurnManager::AcceptToRate() {
+    didRate = true;
+    SaveAskToRate();
+}
+
+void TurnManager::RateApp() { svc::openUrl(storeUrl); }
+void TurnManager::PlayAgain() { eng::Engine::current().loadScreen("Play"); }
+void TurnManager::GoToTitle() { eng::Engine::current().loadScreen("Title"); }

@@ -1,0 +1,71 @@
+// The turn engine of the play screen: players, rounds, pair turns, judging, the ranking,
+// and the rating prompt with the end-screen actions.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Scripts/PlayerData.h"
+#include "platform/engine/Engine.h"
+
+class PhraseManager;
+class TimerManager;
+
+class TurnManager : public eng::Behaviour {
+public:
+    std::weak_ptr<::PhraseManager> PhraseManager;
+    std::weak_ptr<::TimerManager> TimerManager;
+    std::string currentPlayer;
+    int32_t firstPlayer = 0;
+    int32_t secondPlayer = 0;
+    int32_t currentRound = 0;
+    int32_t maxRound = 0;
+    int32_t numberWhoPlayed = 0;
+    int32_t counterAskToRate = 0;
+    bool didRate = false;
+    bool coop = false;
+    bool currentlyInCoop = false;
+    ui::Handle<ui::RichLabel> playerText;
+    ui::Handle<ui::RichLabel> hiddenText;
+    ui::Handle<ui::Label> scoreText;
+    ui::Handle<ui::Image> topBanner;
+    ui::Handle<ui::Image> QuestionImage;
+    ui::Handle<ui::Image> hiddenPanel;
+    ui::Handle<ui::Image> endBanner;
+    ui::Handle<ui::Image> handshake;
+    ui::Handle<ui::Element> endPanel;
+    ui::Handle<ui::Element> firstPanel;
+    ui::Handle<ui::Animator> askToRate;
+    std::vector<std::shared_ptr<PlayerData>> playerList;
+
+    void Start() override;
+    void GetScripts();
+    void InitializeGame();
+    void Newturn();
+    void Valide();
+    void Echec();
+    void BeginTimer();
+    void HiddenPanelOn();
+    void HiddenPanelOff();
+    void EndGame();
+    void SortList();
+    void CloseFirstPanel();
+
+    void LoadDidRate();
+    void IncreaseAskToRate();
+    void SaveAskToRate();
+    void ToggleAskToRate();
+    void AcceptToRate();
+    void RateApp();
+    void PlayAgain();
+    void GoToTitle();
+
+    // Index in playerList of the solo player presented last (players are told apart by position).
+    int32_t currentIndex = -1;
+    bool gameOver = false;
+    // Authored: the game's store page.
+    std::string storeUrl;
+
+private:
+    void Judge(int32_t points);
+};

@@ -1,0 +1,133 @@
+// The headless program: scripted runs, the demo game, and the catalogue listing.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Scripts/PhraseMaker.h"
+#include "apps/runner/ScriptRunner.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+int usage() {
+    std::cerr << "usage:\n"
+                 "  brindel-headless script FILE [--seed N] [--players \"A,B\"] [--packs \"Tout doux,Culture G\"]\n"
+                 "                          [--save-dir DIR] [--log FILE] [--effects FILE] [--size WxH]\n"
+                 "  brindel-headless demo [--seed N] [--save-dir DIR]\n"
+                 "  brindel-headless catalogue\n";
+    return 2;
+}
+
+struct Args {
+    std::string file;
+    headless::Backend::Options options;
+    std::string players, packs;
+    bool hasPlayers = false, hasPacks = false;
+};
+
+bool parse(int argc, char** argv, int from, Args& a, bool wantFile) {
+    for (int i = from; i < argc; ++i) {
+        std::string k = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (k == "--seed") {
+            if (!value(v)) return false;
+            a.options.seed = uint32_t(std::strtoul(v.c_str(), nullptr, 10));
+        } else if (k == "--players") {
+            if (!value(a.players)) return false;
+            a.hasPlayers = true;
+        } else if (k == "--packs") {
+            if (!value(a.packs)) return false;
+            a.hasPacks = true;
+        } else if (k == "--save-dir") {
+            if (!value(a.options.saveDir)) return false;
+        } else if (k == "--cache-dir") {
+            if (!value(a.options.cacheDir)) return false;
+        } else if (k == "--log") {
+            if (!value(a.options.logFile)) return false;
+        } else if (k == "--effects") {
+            if (!value(a.options.effectsFile)) return false;
+        } else if (k == "--size") {
+            if (!value(v) || std::sscanf(v.c_str(), "%dx%d", &a.options.width, &a.options.height) != 2 ||
+                a.options.width < 16 || a.options.height < 16 || a.options.width > 8192 || a.options.height > 8192)
+                return false;
+        } else if (wantFile && a.file.empty() && k.rfind("--", 0) != 0) {
+            a.file = k;
+        } else {
+            std::cerr << "unknown option " << k << "\n";
+            return false;
+        }
+    }
+    return !wantFile || !a.file.empty();
+}
+
+void start(headless::Backend& backend, const Args& a) {
+    scenes::registerAll(backend.engine());
+    if (a.hasPlayers || a.hasPacks) {
+        runner::setSharedState(runner::splitList(a.players), runner::splitList(a.packs));
+        backend.engine().loadScreen("Play");
+    } else {
+        backend.engine().loadScreen("Title");
+    }
+    backend.frame(0);
+}
+
+int script(const Args& a) {
+    headless::Backend backend(a.options);
+    start(backend, a);
+    runner::ScriptRunner run(backend, std::cout, std::cerr);
+    return run.runFile(a.file);
+}
+
+// One game of three players, judged at random, printed turn by turn.
+int demo(Args a) {
+    a.players = "Alice,Bob,Chloé";
+    a.hasPlayers = true;
+    headless::Backend backend(a.options);
+    start(backend, a);
+    runner::ScriptRunner run(backend, std::cout, std::cerr);
+    std::cout << "Brindel, partie de démonstration à trois joueurs (sans fenêtre)\n\n";
+    run.runLine("tap CloseFirstPanel", 1);
+    auto text = [&](const char* name) { return static_cast<ui::Label*>(run.element(name))->text(); };
+    int turn = 0;
+    while (!run.element("endPanel")->isShown() && turn < 200) {
+        run.runLine("tap hiddenPanel", 0);
+        bool ok = backend.random().range(0, 3) != 0;
+        std::cout << "Tour " << ++turn << " - " << text("playerText") << " : " << text("text1") << " -> "
+                  << (ok ? "Valide" : "Echec") << "\n";
+        run.runLine(ok ? "tap Valide" : "tap Echec", 0);
+    }
+    std::cout << "\nClassement final :\n" << text("scoreText");
+    return 0;
+}
+
+int catalogue() {
+    auto maker = std::make_shared<PhraseMaker>();
+    maker->Start();
+    for (auto& e : maker->PhraseList) std::cout << e->category << '\t' << e->phrase << '\n';
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    std::string cmd = argv[1];
+    Args a;
+    if (cmd == "script") {
+        if (!parse(argc, argv, 2, a, true)) return usage();
+        return script(a);
+    }
+    if (cmd == "demo") {
+        if (!parse(argc, argv, 2, a, false)) return usage();
+        return demo(a);
+    }
+    if (cmd == "catalogue") return catalogue();
+    return usage();
+}

@@ -1,0 +1,245 @@
+// The engine frame: the one call a back end makes per frame, after pumping its events.
+#include "platform/engine/Engine.h"
+
+#include <stdexcept>
+
+#include "platform/services/Services.h"
+
+namespace eng {
+namespace {
+Engine* g_current = nullptr;
+
+// The control a press lands on: the nearest button or text field holding the hit element.
+ui::Element* controlOf(ui::Element* hit) {
+    for (ui::Element* e = hit; e; e = e->parent())
+        if (dynamic_cast<ui::Button*>(e) || dynamic_cast<ui::TextField*>(e)) return e;
+    return hit;
+}
+} // namespace
+
+std::shared_ptr<Behaviour> Scene::find(const std::string& objectName) const {
+    for (auto& o : objects_)
+        if (o->objectName() == objectName) return o;
+    return nullptr;
+}
+
+Engine::Engine() { g_current = this; }
+Engine::~Engine() {
+    if (scene_)
+        for (auto& o : scene_->objects_) o->destroyed_ = true;
+    if (g_current == this) g_current = nullptr;
+}
+
+Engine& Engine::current() {
+    if (!g_current) throw std::logic_error("no engine is running");
+    return *g_current;
+}
+
+void Engine::registerScreen(const std::string& name, SceneBuilder builder) {
+    for (auto& s : screens_)
+        if (s.first == name) {
+            s.second = std::move(builder);
+            return;
+        }
+    screens_.emplace_back(name, std::move(builder));
+}
+
+bool Engine::hasScreen(const std::string& name) const {
+    for (auto& s : screens_)
+        if (s.first == name) return true;
+    return false;
+}
+
+const std::string& Engine::screenName() const {
+    static const std::string none;
+    return scene_ ? scene_->name() : none;
+}
+
+void Engine::loadScreen(const std::string& name) {
+    if (!hasScreen(name)) {
+        svc::log("unknown screen: " + name);
+        return;
+    }
+    if (!scene_) {
+        doLoad(name);
+        return;
+    }
+    // The first request of a frame wins: one tap, one screen.
+    if (pendingLoad_.empty()) pendingLoad_ = name;
+}
+
+std::shared_ptr<Behaviour> Engine::find(const std::string& objectName) const {
+    return scene_ ? scene_->find(objectName) : nullptr;
+}
+
+void Engine::deferToEndOfFrame(std::function<void()> step) { deferred_.push_back(std::move(step)); }
+
+void Engine::pointerDown(float px, float py) { pending_.push_back({Pending::Down, px, py, {}, true}); }
+void Engine::pointerUp(float px, float py) { pending_.push_back({Pending::Up, px, py, {}, false}); }
+void Engine::pointerMove(float px, float py) { pending_.push_back({Pending::Move, px, py, {}, false}); }
+void Engine::typeText(std::string_view utf8) { pending_.push_back({Pending::Text, 0, 0, std::string(utf8), false}); }
+void Engine::keyBackspace() { pending_.push_back({Pending::Backspace, 0, 0, {}, false}); }
+void Engine::keyReturn(bool down) { pending_.push_back({Pending::Return, 0, 0, {}, down}); }
+
+void Engine::setPaused(bool paused) {
+    if (paused_ && !paused) resumed_ = true;
+    paused_ = paused;
+}
+
+void Engine::setPixelSize(int w, int h) {
+    pw_ = w;
+    ph_ = h;
+    if (scene_) scene_->canvas_.setPixelSize(w, h);
+}
+
+bool Engine::wantsFrames() const {
+    if (busyFor_ > 0 || !pending_.empty() || !pendingLoad_.empty() || !deferred_.empty()) return true;
+    if (scene_ && scene_->canvas_.dirty()) return true;
+    if (scene_)
+        for (auto* a : const_cast<Scene&>(*scene_).canvas_.animators())
+            if (!a->settled()) return true;
+    return false;
+}
+
+void Engine::requestFrames(float seconds) {
+    if (seconds > busyFor_) busyFor_ = seconds;
+}
+
+ui::Element* Engine::hitAt(float px, float py) {
+    if (!scene_) return nullptr;
+    float s = scene_->canvas_.scale();
+    return scene_->canvas_.hit(px / s, py / s);
+}
+
+void Engine::deliver(const Pending& p) {
+    svc::InputState& in = svc::mutableInput();
+    switch (p.kind) {
+    case Pending::Down: {
+        in.pointerHeld = true;
+        pointerDown_ = true;
+        ui::Element* target = controlOf(hitAt(p.x, p.y));
+        // A press away from the focused field ends its editing (without Return).
+        if (auto f = focused_.lock(); f && target != f.get()) {
+            focused_.reset();
+            f->endEdit();
+        }
+        if (target)
+            pressed_ = target->shared_from_this();
+        else
+            pressed_.reset();
+        break;
+    }
+    case Pending::Up: {
+        in.pointerHeld = false;
+        pointerDown_ = false;
+        auto pressed = pressed_.lock();
+        pressed_.reset();
+        if (!pressed || !pressed->isShown()) break;
+        ui::Element* target = controlOf(hitAt(p.x, p.y));
+        if (target != pressed.get()) break; // slid off: no tap
+        if (auto field = std::dynamic_pointer_cast<ui::TextField>(pressed)) {
+            focused_ = field;
+            field->setFocused(true);
+        } else if (auto button = std::dynamic_pointer_cast<ui::Button>(pressed)) {
+            button->click();
+        }
+        break;
+    }
+    case Pending::Move:
+        break;
+    case Pending::Text:
+        if (auto f = focused_.lock(); f && f->isShown()) f->insert(p.text);
+        break;
+    case Pending::Backspace:
+        if (auto f = focused_.lock(); f && f->isShown()) f->backspace();
+        break;
+    case Pending::Return:
+        in.returnHeld = p.down;
+        returnDown_ = p.down;
+        if (p.down)
+            if (auto f = focused_.lock()) {
+                focused_.reset();
+                f->endEdit();
+            }
+        break;
+    }
+}
+
+void Engine::frame(float dt) {
+    if (paused_ || resumed_) dt = 0;
+    resumed_ = false;
+    dt_ = dt;
+    ++frames_;
+    if (busyFor_ > 0) busyFor_ -= dt;
+
+    // 1. input: a press (or Return) stays held for the whole frame it came in; its release waits.
+    std::vector<Pending> events;
+    events.swap(pending_);
+    size_t i = 0;
+    bool pressedNow = false, returnNow = false;
+    for (; i < events.size(); ++i) {
+        const Pending& e = events[i];
+        if ((e.kind == Pending::Up && pressedNow) || (e.kind == Pending::Return && !e.down && returnNow)) break;
+        if (e.kind == Pending::Down) pressedNow = true;
+        if (e.kind == Pending::Return && e.down) returnNow = true;
+        deliver(e);
+    }
+    pending_.insert(pending_.begin(), events.begin() + long(i), events.end());
+
+    // 2. per-frame steps, in creation order; animators move.
+    if (scene_) {
+        auto objects = scene_->objects_;
+        Scene* running = scene_.get();
+        for (auto& o : objects) {
+            if (o->destroyed_ || scene_.get() != running) continue;
+            o->Update();
+        }
+        for (auto* a : scene_->canvas_.animators()) a->tick(dt);
+    }
+
+    // 3. a load requested during this frame.
+    while (!pendingLoad_.empty()) {
+        std::string name;
+        name.swap(pendingLoad_);
+        doLoad(name);
+    }
+
+    // 4. redraw what changed.
+    lastRedraw_ = {};
+    if (drawing_ && scene_) {
+        lastRedraw_ = scene_->canvas_.draw(fb_);
+        if (!lastRedraw_.empty()) ++framesDrawn_;
+    }
+
+    // 5. deferred steps see the finished picture.
+    std::vector<std::function<void()>> steps;
+    steps.swap(deferred_);
+    for (auto& s : steps) s();
+}
+
+void Engine::doLoad(const std::string& name) {
+    SceneBuilder builder;
+    for (auto& s : screens_)
+        if (s.first == name) builder = s.second;
+    if (scene_) {
+        for (auto& o : scene_->objects_) o->destroyed_ = true;
+        scene_.reset();
+    }
+    pressed_.reset();
+    focused_.reset();
+    svc::mutableInput().pointerHeld = pointerDown_;
+    auto scene = std::make_unique<Scene>(name);
+    scene->canvas_.setPixelSize(pw_, ph_);
+    scene_ = std::move(scene);
+    builder(*scene_);
+    scene_->canvas_.markAllDirty();
+    if (observer_) observer_->screenLoaded(name);
+    auto objects = scene_->objects_;
+    Scene* loaded = scene_.get();
+    for (auto& o : objects)
+        if (scene_.get() == loaded) o->Awake();
+    for (auto& o : objects)
+        if (scene_.get() == loaded) o->Start();
+}
+
+} // namespace eng

@@ -1,0 +1,176 @@
+// The engine: screens loaded by name, objects and their steps, taps, deferred steps, the frame clock.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Render.h"
+#include "platform/ui/Element.h"
+
+namespace eng {
+
+class Engine;
+class Scene;
+
+// A scene object: one game class instance with wake-up, start-up and per-frame steps.
+class Behaviour : public std::enable_shared_from_this<Behaviour> {
+public:
+    virtual ~Behaviour() = default;
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update() {}
+
+    const std::string& objectName() const { return name_; }
+    // Detached from its screen: no more steps. Its data stays readable.
+    bool destroyed() const { return destroyed_; }
+
+private:
+    friend class Engine;
+    friend class Scene;
+    friend void detach(Behaviour&);
+    std::string name_;
+    bool destroyed_ = false;
+};
+
+// Marks an object made outside any screen as detached (it then counts as destroyed).
+inline void detach(Behaviour& b) { b.destroyed_ = true; }
+
+// Class-wide current object: set at wake-up when empty or destroyed, never cleared.
+template <class T> struct Instance {
+    std::shared_ptr<T> ptr;
+    void claim(const std::shared_ptr<T>& candidate) {
+        if (!ptr || ptr->destroyed()) ptr = candidate;
+    }
+    T* operator->() const { return ptr.get(); }
+    T& operator*() const { return *ptr; }
+    explicit operator bool() const { return bool(ptr); }
+    T* get() const { return ptr.get(); }
+};
+
+// What a screen's authored configuration builds: widgets on the canvas and named objects.
+class Scene {
+public:
+    explicit Scene(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+    ui::Canvas& canvas() { return canvas_; }
+    ui::Element& root() { return canvas_.root(); }
+
+    template <class T> std::shared_ptr<T> add(const std::string& objectName) {
+        auto obj = std::make_shared<T>();
+        obj->name_ = objectName;
+        objects_.push_back(obj);
+        return obj;
+    }
+    std::shared_ptr<Behaviour> find(const std::string& objectName) const;
+    const std::vector<std::shared_ptr<Behaviour>>& objects() const { return objects_; }
+
+    // Helpers for authoring: attach a widget under a parent and return it typed.
+    template <class W> std::shared_ptr<W> widget(ui::Element& parent, const std::string& name, const ui::Placement& p) {
+        auto w = std::make_shared<W>(name);
+        w->setPlacement(p);
+        parent.addChild(w);
+        return w;
+    }
+
+    // Named values a screen's objects may share (the reference table lives here, for instance).
+    std::shared_ptr<void> userData;
+
+private:
+    friend class Engine;
+    std::string name_;
+    ui::Canvas canvas_;
+    std::vector<std::shared_ptr<Behaviour>> objects_;
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+// Listener of platform effects that are not services (the headless runner records them).
+struct EngineObserver {
+    virtual ~EngineObserver() = default;
+    virtual void screenLoaded(const std::string& /*name*/) {}
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    static Engine& current();
+
+    void registerScreen(const std::string& name, SceneBuilder builder);
+    bool hasScreen(const std::string& name) const;
+    // Requests a load; it happens at step 3 of the frame (or now when no screen is loaded yet).
+    void loadScreen(const std::string& name);
+    Scene* scene() { return scene_.get(); }
+    const std::string& screenName() const;
+    std::shared_ptr<Behaviour> find(const std::string& objectName) const;
+
+    // Runs at the end of the current frame, after drawing.
+    void deferToEndOfFrame(std::function<void()> step);
+
+    // Input from the back end, delivered at the start of the next frame (pixel coordinates).
+    void pointerDown(float px, float py);
+    void pointerUp(float px, float py);
+    void pointerMove(float px, float py);
+    void typeText(std::string_view utf8);
+    void keyBackspace();
+    void keyReturn(bool down);
+    // The focused text field, if any (the web back end raises a real input over it).
+    std::shared_ptr<ui::TextField> focusedField() const { return focused_.lock(); }
+
+    // One frame: input, updates, pending load, redraw, deferred steps.
+    void frame(float dt);
+    float deltaTime() const { return dt_; }
+    long frameCount() const { return frames_; }
+    // Time while hidden does not count: the first frame after resuming has no elapsed time.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
+    void setPixelSize(int w, int h);
+    gfx::Framebuffer& framebuffer() { return fb_; }
+    // The rectangle redrawn by the last frame (empty: nothing changed).
+    const gfx::IRect& lastRedraw() const { return lastRedraw_; }
+    long framesDrawn() const { return framesDrawn_; }
+    // Drawing can be switched off (logic-only runs, soak tests).
+    void setDrawing(bool on) { drawing_ = on; }
+
+    void setObserver(EngineObserver* o) { observer_ = o; }
+    // Whether anything is still moving (animations, running steps asking for frames).
+    bool wantsFrames() const;
+    void requestFrames(float seconds);
+
+private:
+    struct Pending {
+        enum Kind { Down, Up, Move, Text, Backspace, Return } kind;
+        float x = 0, y = 0;
+        std::string text;
+        bool down = false;
+    };
+    void doLoad(const std::string& name);
+    void deliver(const Pending& p);
+    ui::Element* hitAt(float px, float py);
+
+    std::vector<std::pair<std::string, SceneBuilder>> screens_;
+    std::unique_ptr<Scene> scene_;
+    std::string pendingLoad_;
+    std::vector<Pending> pending_;
+    std::vector<std::function<void()>> deferred_;
+    std::weak_ptr<ui::Element> pressed_;
+    std::weak_ptr<ui::TextField> focused_;
+    bool pointerDown_ = false;
+    bool returnDown_ = false;
+    bool returnTapped_ = false;
+    gfx::Framebuffer fb_;
+    int pw_ = 1080, ph_ = 2400;
+    float dt_ = 0;
+    long frames_ = 0;
+    long framesDrawn_ = 0;
+    bool paused_ = false;
+    bool resumed_ = false;
+    bool drawing_ = true;
+    float busyFor_ = 0;
+    gfx::IRect lastRedraw_{};
+    EngineObserver* observer_ = nullptr;
+};
+
+} // namespace eng

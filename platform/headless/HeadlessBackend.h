@@ -1,0 +1,81 @@
+// Headless back end: no window, no sound card. Records every platform effect, keeps the
+// framebuffer for tests, uses a fixed time step that the caller chooses.
+// Limits: no share sheet and no browser; requests are recorded, not shown.
+#pragma once
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/services/Services.h"
+
+namespace headless {
+
+// Mersenne twister with a portable mapping to [low, high); a scripted sequence goes first when given.
+class SeededRandom : public svc::Random {
+public:
+    explicit SeededRandom(uint32_t seed) : gen_(seed) {}
+    int range(int low, int high) override;
+    // Values handed out before the generator, in order.
+    void script(std::vector<int> values) { script_ = std::move(values); next_ = 0; }
+
+private:
+    std::mt19937 gen_;
+    std::vector<int> script_;
+    size_t next_ = 0;
+};
+
+class Backend : public svc::Log,
+                public svc::Audio,
+                public svc::Links,
+                public svc::ShareSheet,
+                public svc::Application,
+                public svc::Paths,
+                public eng::EngineObserver {
+public:
+    struct Options {
+        uint32_t seed = 1;
+        std::string saveDir = ".";
+        std::string cacheDir; // defaults to saveDir
+        std::string logFile;
+        std::string effectsFile;
+        bool echoLog = false;
+        int width = 1080, height = 2400;
+    };
+    explicit Backend(const Options& options);
+    ~Backend() override;
+
+    eng::Engine& engine() { return engine_; }
+    SeededRandom& random() { return random_; }
+    void frame(float dt = 1.f / 60) { engine_.frame(dt); }
+
+    // What was recorded.
+    const std::vector<std::string>& logLines() const { return log_; }
+    const std::vector<std::string>& effects() const { return effects_; }
+    const std::vector<svc::ShareRequest>& shares() const { return shares_; }
+    bool quitRequested() const { return quit_; }
+
+    void write(std::string_view line) override;
+    svc::Status play(const svc::Sound& sound) override;
+    svc::Status open(std::string_view url) override;
+    svc::Status show(const svc::ShareRequest& request) override;
+    void quit() override;
+    std::string dataDir() override { return options_.saveDir; }
+    std::string cacheDir() override { return options_.cacheDir.empty() ? options_.saveDir : options_.cacheDir; }
+    void screenLoaded(const std::string& name) override;
+
+private:
+    void effect(const std::string& line);
+    Options options_;
+    SeededRandom random_;
+    eng::Engine engine_;
+    std::ofstream logOut_, effectsOut_;
+    std::vector<std::string> log_, effects_;
+    std::vector<svc::ShareRequest> shares_;
+    bool quit_ = false;
+};
+
+} // namespace headless

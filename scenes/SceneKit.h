@@ -1,0 +1,53 @@
+// Small authoring helpers shared by the three screens: palette, text looks, buttons bound to operations.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/engine/Engine.h"
+
+namespace kit {
+
+inline constexpr ui::Color kInk{0.13f, 0.11f, 0.20f, 1};
+inline constexpr ui::Color kPaper{1, 1, 1, 1};
+inline constexpr ui::Color kSoft{0.93f, 0.91f, 0.98f, 1};
+inline constexpr ui::Color kAccent{0.42f, 0.27f, 0.85f, 1};
+inline constexpr ui::Color kGood{0.16f, 0.66f, 0.38f, 1};
+inline constexpr ui::Color kBad{0.86f, 0.24f, 0.27f, 1};
+inline constexpr ui::Color kShade{0.08f, 0.06f, 0.14f, 0.72f};
+
+ui::TextLook look(float size, ui::Color color = kInk, gfx::HAlign h = gfx::HAlign::Center,
+                  gfx::VAlign v = gfx::VAlign::Middle, float minSize = 24);
+
+std::shared_ptr<ui::Label> label(eng::Scene& s, ui::Element& parent, const std::string& name,
+                                 const ui::Placement& p, const std::string& text, const ui::TextLook& look);
+std::shared_ptr<ui::RichLabel> richLabel(eng::Scene& s, ui::Element& parent, const std::string& name,
+                                         const ui::Placement& p, const std::string& text, const ui::TextLook& look);
+std::shared_ptr<ui::Image> panel(eng::Scene& s, ui::Element& parent, const std::string& name,
+                                 const ui::Placement& p, ui::Color color, float radius = 0, bool blocksTaps = false);
+
+template <class T> void connect(ui::Button& b, const std::shared_ptr<T>& obj, void (T::*op)()) {
+    std::weak_ptr<T> w = obj;
+    b.addAuthoredHandler([w, op] {
+        if (auto o = w.lock(); o && !o->destroyed()) ((*o).*op)();
+    });
+}
+
+// Icon on the left (or alone, centred) and a text label.
+void decorate(eng::Scene& s, ui::Button& b, const std::string& text, bool hasIcon, gfx::Icon icon, ui::Color ink);
+
+// A button calling `op` on `obj`; named after the operation so scripts can tap it by that name.
+template <class T>
+std::shared_ptr<ui::Button> button(eng::Scene& s, ui::Element& parent, const std::shared_ptr<T>& obj,
+                                   void (T::*op)(), const std::string& opName, const ui::Placement& p,
+                                   ui::Color color, const std::string& text = {}, bool hasIcon = false,
+                                   gfx::Icon icon = gfx::Icon::Tick, ui::Color ink = kPaper) {
+    auto b = s.widget<ui::Button>(parent, opName, p);
+    b->setColor(color);
+    b->setRadius(std::min(p.bottom - p.top, 200.f) / 2.6f);
+    b->setOperation(opName);
+    kit::connect(*b, obj, op);
+    decorate(s, *b, text, hasIcon, icon, ink);
+    return b;
+}
+
+} // namespace kit

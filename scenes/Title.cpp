@@ -1,0 +1,110 @@
+// The title screen: the game's name, the name field, the roster rows, the rules and the links.
+#include "Scripts/GameManager.h"
+#include "scenes/SceneKit.h"
+#include "scenes/Scenes.h"
+#include "scenes/Settings.h"
+
+using namespace kit;
+using ui::Placement;
+
+namespace scenes {
+
+namespace {
+const char* kRules =
+    "Brindel se joue à 2 à 8 joueurs, sur un seul téléphone qui passe de main en main.\n\n"
+    "A chaque tour, le jeu désigne un joueur. Il touche la carte cachée pour découvrir sa catégorie, "
+    "par exemple Cite 3 animaux de la ferme, et il a 7 secondes pour citer autant de réponses.\n\n"
+    "Parfois, deux joueurs jouent ensemble : Citez 4 ... Le tour est alors à deux.\n\n"
+    "Le groupe juge : Valide donne 2 points à chaque joueur du tour, Echec ne donne rien.\n\n"
+    "Chaque joueur joue une fois par manche. La partie dure 8 manches à 2 joueurs, 6 manches de 3 à 5 "
+    "joueurs et 5 manches de 6 à 8 joueurs. Le plus de points gagne !\n\n"
+    "Touche l'écran pour fermer.";
+} // namespace
+
+void buildTitle(eng::Scene& s) {
+    auto gm = s.add<GameManager>("GameManager");
+    ui::Element& root = s.root();
+
+    label(s, root, "gameTitle", Placement::band(70, 200, 60), "Brindel", look(190, kAccent));
+    label(s, root, "tagline", Placement::band(270, 80, 60), "Cite vite, ris fort !", look(56, kInk));
+    button(s, root, gm, &GameManager::Quitter, "Quitter", Placement{1, 0, 1, 0, -190, 50, -50, 190}, kSoft, {},
+           true, gfx::Icon::Quit, kInk);
+
+    // Name field and its add button.
+    auto field = s.widget<ui::TextField>(root, "playerInput", Placement{0, 0, 1, 0, 60, 400, -250, 560});
+    field->setColor(kPaper);
+    field->setRadius(50);
+    field->setOutline(kAccent, 6);
+    field->setCharacterLimit(20);
+    field->setPlaceholder("Prénom du joueur");
+    ui::TextLook fieldLook = look(64, kInk, gfx::HAlign::Left, gfx::VAlign::Middle, 24);
+    fieldLook.padding = 40;
+    field->setLook(fieldLook);
+    std::weak_ptr<GameManager> weak = gm;
+    field->onEndEdit([weak](const std::string&) {
+        if (auto g = weak.lock(); g && !g->destroyed()) g->SubmitInputField();
+    });
+    button(s, root, gm, &GameManager::AddPlayer, "AddPlayer", Placement{1, 0, 1, 0, -220, 400, -60, 560}, kAccent,
+           {}, true, gfx::Icon::Add);
+
+    auto counter = label(s, root, "nombrePlayersText", Placement::band(590, 80, 60), "0 / 8 joueurs",
+                         look(54, kInk));
+
+    // Rows, two columns, in the order the players were added.
+    auto rows = s.widget<ui::Element>(root, "bigPanel", Placement{0, 0, 1, 1, 40, 680, -40, -640});
+    rows->setLayout(ui::Layout::Grid, 20, 2);
+
+    // The row template, kept hidden outside the container.
+    auto tmpl = s.widget<playerpanel>(root, "playerMiniPanel", Placement::box(0, 0, 480, 150));
+    tmpl->setColor(kPaper);
+    tmpl->setRadius(40);
+    auto name = s.widget<ui::Label>(*tmpl, "player_name", Placement::fill(30, 10, 160, 10));
+    name->setLook(look(56, kInk, gfx::HAlign::Left, gfx::VAlign::Middle, 22));
+    auto del = s.widget<ui::Button>(*tmpl, "delete_button", Placement{1, 0.5f, 1, 0.5f, -150, -65, -15, 65});
+    del->setColor(kSoft);
+    del->setRadius(65);
+    del->setIcon(gfx::Icon::Delete, kBad, 0.22f);
+    del->setOperation("DeletePlayer");
+    tmpl->setActive(false);
+
+    // Play and rules.
+    button(s, root, gm, &GameManager::GoToMode, "GoToMode", Placement{0, 1, 1, 1, 60, -610, -60, -420}, kGood,
+           "Jouer", true, gfx::Icon::Play);
+    button(s, root, gm, &GameManager::DisplayRules, "DisplayRules", Placement{0, 1, 1, 1, 60, -390, -60, -240},
+           kSoft, "Règles du jeu", true, gfx::Icon::Rules, kInk);
+
+    // The five links, as icon buttons along the bottom.
+    struct Link {
+        void (GameManager::*op)();
+        const char* name;
+        gfx::Icon icon;
+    };
+    const Link links[] = {{&GameManager::Twitter, "Twitter", gfx::Icon::Link},
+                          {&GameManager::Discord, "Discord", gfx::Icon::Chat},
+                          {&GameManager::RateApp, "RateApp", gfx::Icon::Star},
+                          {&GameManager::Vexilo, "Vexilo", gfx::Icon::Games},
+                          {&GameManager::Zapparo, "Zapparo", gfx::Icon::Phone}};
+    for (int i = 0; i < 5; ++i) {
+        float x = 90 + i * 190.f;
+        button(s, root, gm, links[i].op, links[i].name, Placement{0, 1, 0, 1, x, -200, x + 150, -50}, kSoft, {}, true,
+               links[i].icon, kAccent);
+    }
+
+    // The rules, over everything; any press closes them.
+    auto rules = panel(s, root, "rulesPanel", Placement::fill(), kShade, 0, true);
+    auto card = panel(s, *rules, "rulesCard", Placement::fill(50, 120, 50, 120), kPaper, 60, true);
+    label(s, *card, "rulesTitle", Placement::band(50, 130, 50), "Les règles", look(96, kAccent));
+    label(s, *card, "rulesText", Placement::fill(60, 200, 60, 50), kRules,
+          look(50, kInk, gfx::HAlign::Left, gfx::VAlign::Top, 22));
+    rules->setActive(false);
+
+    gm->playerInput = field;
+    gm->playerMiniPanel = tmpl;
+    gm->rulesPanel = rules;
+    gm->bigPanel = rows;
+    gm->nombrePlayersText = counter;
+    gm->links = {settings::twitterUrl(), settings::discordUrl(), settings::storeUrl(), settings::vexiloUrl(),
+                 settings::zapparoUrl()};
+}
+
+} // namespace scenes

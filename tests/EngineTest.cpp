@@ -1,0 +1,173 @@
+// The engine's lifecycle: step order, the Instance rule across loads, taps, deferred steps, the clock.
+#include <gtest/gtest.h>
+
+#include "Scripts/GameManager.h"
+#include "Scripts/MenuSelector.h"
+#include "Scripts/PhraseMaker.h"
+#include "platform/headless/HeadlessBackend.h"
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+struct Probe : eng::Behaviour {
+    static eng::Instance<Probe> Instance;
+    std::vector<int> data{1, 2, 3};
+    void Awake() override {
+        g_calls.push_back(objectName() + ".Awake");
+        Instance.claim(std::static_pointer_cast<Probe>(shared_from_this()));
+    }
+    void Start() override { g_calls.push_back(objectName() + ".Start"); }
+    void Update() override { g_calls.push_back(objectName() + ".Update"); }
+};
+eng::Instance<Probe> Probe::Instance;
+
+struct Fixture : ::testing::Test {
+    headless::Backend backend{headless::Backend::Options{}};
+    eng::Engine& engine = backend.engine();
+    void SetUp() override {
+        g_calls.clear();
+        Probe::Instance.ptr.reset();
+        engine.registerScreen("One", [](eng::Scene& s) {
+            s.add<Probe>("a");
+            s.add<Probe>("b");
+        });
+        engine.registerScreen("Two", [](eng::Scene& s) { s.add<Probe>("c"); });
+    }
+};
+
+} // namespace
+
+TEST_F(Fixture, WakeUpsThenStartUpsBeforeTheFirstFrame) {
+    engine.loadScreen("One");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "b.Awake", "a.Start", "b.Start"}));
+    backend.frame();
+    EXPECT_EQ(g_calls.back(), "b.Update");
+}
+
+TEST_F(Fixture, InstanceRuleAcrossScreenLoads) {
+    engine.loadScreen("One");
+    auto first = Probe::Instance.ptr;
+    EXPECT_EQ(first->objectName(), "a"); // b woke while a was alive
+    engine.loadScreen("Two");
+    backend.frame();
+    EXPECT_EQ(engine.screenName(), "Two");
+    // a was destroyed with its screen; c replaced it, and a's data is still readable through the old pointer.
+    EXPECT_TRUE(first->destroyed());
+    EXPECT_EQ(first->data.size(), 3u);
+    EXPECT_EQ(Probe::Instance->objectName(), "c");
+    g_calls.clear();
+    backend.frame();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"c.Update"})); // destroyed objects get no steps
+}
+
+TEST_F(Fixture, DestroyedHolderStaysReadableUntilReplaced) {
+    engine.loadScreen("Two");
+    engine.registerScreen("Empty", [](eng::Scene&) {});
+    engine.loadScreen("Empty");
+    backend.frame();
+    ASSERT_TRUE(Probe::Instance);
+    EXPECT_TRUE(Probe::Instance->destroyed());
+    EXPECT_EQ(Probe::Instance->data.size(), 3u);
+}
+
+TEST_F(Fixture, TapsReachTheTopmostControlAndPanelsBlockThem) {
+    int clicks = 0;
+    engine.registerScreen("Tap", [&](eng::Scene& s) {
+        auto b = s.widget<ui::Button>(s.root(), "b", ui::Placement::box(0, 0, 500, 500));
+        b->addAuthoredHandler([&] { ++clicks; });
+        auto cover = s.widget<ui::Image>(s.root(), "cover", ui::Placement::box(250, 0, 500, 500));
+        cover->setRaycastTarget(true);
+    });
+    engine.loadScreen("Tap");
+    auto tap = [&](float x, float y) {
+        engine.pointerDown(x, y);
+        backend.frame();
+        engine.pointerUp(x, y);
+        backend.frame();
+    };
+    tap(100, 100);
+    EXPECT_EQ(clicks, 1);
+    tap(300, 100); // under the cover
+    EXPECT_EQ(clicks, 1);
+    engine.pointerDown(100, 100); // slid off before release
+    backend.frame();
+    engine.pointerUp(900, 900);
+    backend.frame();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Fixture, PressIsHeldForTheFrameItArrivesInEvenWithItsRelease) {
+    std::vector<bool> held;
+    struct Watch : eng::Behaviour {
+        std::vector<bool>* out;
+        void Update() override { out->push_back(svc::input().pointerHeld); }
+    };
+    engine.registerScreen("Held", [&](eng::Scene& s) { s.add<Watch>("w")->out = &held; });
+    engine.loadScreen("Held");
+    engine.pointerDown(10, 10);
+    engine.pointerUp(10, 10); // same frame
+    backend.frame();
+    backend.frame();
+    EXPECT_EQ(held, (std::vector<bool>{true, false}));
+}
+
+TEST_F(Fixture, DeferredStepsRunAfterTheFrameIsDrawn) {
+    engine.loadScreen("One");
+    long drawnWhenRun = -1;
+    engine.deferToEndOfFrame([&] { drawnWhenRun = engine.framesDrawn(); });
+    backend.frame();
+    EXPECT_EQ(drawnWhenRun, 1);
+    EXPECT_FALSE(engine.lastRedraw().empty());
+    backend.frame(); // nothing changed: nothing drawn
+    EXPECT_TRUE(engine.lastRedraw().empty());
+    EXPECT_EQ(engine.framesDrawn(), 1);
+}
+
+TEST_F(Fixture, EditingTheTreeDuringAWalkFailsWithTheFix) {
+    engine.loadScreen("One");
+    ui::Canvas& canvas = engine.scene()->canvas();
+    ui::Canvas::WalkGuard guard(canvas);
+    try {
+        canvas.root().addChild(std::make_shared<ui::Element>("late"));
+        FAIL() << "no error";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("deferred step"), std::string::npos);
+    }
+}
+
+TEST_F(Fixture, HiddenTimeIsNotCounted) {
+    engine.loadScreen("One");
+    engine.setPaused(true);
+    backend.frame(3);
+    EXPECT_EQ(engine.deltaTime(), 0);
+    engine.setPaused(false);
+    backend.frame(30); // the back end's first delta after resuming spans the hidden time
+    EXPECT_EQ(engine.deltaTime(), 0);
+    backend.frame(0.5f);
+    EXPECT_EQ(engine.deltaTime(), 0.5f);
+}
+
+TEST_F(Fixture, FirstScreenRequestOfAFrameWins) {
+    engine.loadScreen("One");
+    engine.loadScreen("Two");
+    engine.loadScreen("One");
+    backend.frame();
+    EXPECT_EQ(engine.screenName(), "Two");
+}
+
+TEST(SharedStateTest, CataloguePlacedTwiceKeepsTheFirstOwner) {
+    auto first = std::make_shared<PhraseMaker>();
+    PhraseMaker::Instance.ptr.reset();
+    first->Awake();
+    first->Start();
+    auto second = std::make_shared<PhraseMaker>();
+    second->Awake();
+    second->Start();
+    EXPECT_EQ(PhraseMaker::Instance.get(), first.get());
+    EXPECT_EQ(second->PhraseList.size(), first->PhraseList.size());
+    first->InitializeNoLimit();
+    EXPECT_GT(first->PhraseList.size(), second->PhraseList.size());
+    eng::detach(*first); // as if its screen were unloaded, so later screens take over
+    eng::detach(*second);
+}

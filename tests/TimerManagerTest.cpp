@@ -1,0 +1,82 @@
+// The countdown: display rounding, expiry, the buzzer and the toggle's log lines.
+#include <gtest/gtest.h>
+
+#include "Scripts/TimerManager.h"
+#include "Scripts/TurnManager.h"
+#include "tests/support/Harness.h"
+
+using testing_support::Game;
+
+TEST(TimerManagerTest, DisplayRounding) {
+    struct Case {
+        float seconds;
+        const char* shown;
+    };
+    for (Case c : {Case{7.0f, "7"}, Case{6.5f, "7"}, Case{6.49f, "6"}, Case{0.5f, "1"}, Case{0.3f, "0"},
+                   Case{0.0f, "0"}, Case{-0.3f, "0"}, Case{2.5f, "3"}, Case{1.499f, "1"},
+                   Case{1.4999999f, "2"} /* 1.49999988 is 1.500000 at 7 digits */}) {
+        EXPECT_EQ(TimerManager::Display(c.seconds), c.shown) << c.seconds;
+    }
+}
+
+TEST(TimerManagerTest, ExpiryBuzzesOnceAndResets) {
+    struct Case {
+        const char* name;
+        std::vector<float> frames; // after the reveal
+        bool expired;
+    };
+    std::vector<Case> cases = {
+        {"exactly seven seconds in two frames", {3.5f, 3.5f}, true},
+        {"one frame longer than seven seconds", {9.0f}, true},
+        {"just short of the end", {3.5f, 3.4f}, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g("expiry");
+        g.play({"A", "B"});
+        auto timer = g.object<TimerManager>("TimerManager");
+        g.object<TurnManager>("TurnManager")->BeginTimer();
+        ASSERT_TRUE(timer->timer_on);
+        for (float f : c.frames) g.backend().frame(f);
+        int buzzers = 0;
+        for (auto& e : g.backend().effects()) buzzers += e == "sound buzzer";
+        EXPECT_EQ(buzzers, c.expired ? 1 : 0);
+        EXPECT_EQ(timer->timer_on, !c.expired);
+        if (c.expired) {
+            EXPECT_EQ(timer->currentTimer, 7.0f);
+            EXPECT_EQ(g.text("timerText"), "0");
+        }
+        g.backend().frame(5); // nothing more once stopped
+        buzzers = 0;
+        for (auto& e : g.backend().effects()) buzzers += e == "sound buzzer";
+        EXPECT_EQ(buzzers, 1);
+    }
+}
+
+TEST(TimerManagerTest, CountsDownWholeSecondsWhileRunning) {
+    Game g("countdown");
+    g.play({"A", "B"});
+    g.object<TurnManager>("TurnManager")->BeginTimer();
+    std::vector<std::string> shown;
+    for (int i = 0; i < 14; ++i) {
+        g.backend().frame(0.5f);
+        if (shown.empty() || shown.back() != g.text("timerText")) shown.push_back(g.text("timerText"));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"7", "6", "5", "4", "3", "2", "1", "0"}));
+}
+
+TEST(TimerManagerTest, SwitchingTwiceLogsBothAndSoundsNothing) {
+    Game g("switch");
+    g.play({"A", "B"});
+    auto timer = g.object<TimerManager>("TimerManager");
+    size_t before = g.log().size();
+    timer->SwitchTimer();
+    timer->SwitchTimer();
+    auto log = g.log();
+    EXPECT_EQ(std::vector<std::string>(log.begin() + long(before), log.end()),
+              (std::vector<std::string>{"timer_on : True", "timer_on : False"}));
+    EXPECT_EQ(timer->currentTimer, 7.0f);
+    EXPECT_EQ(g.text("timerText"), "0");
+    EXPECT_TRUE(g.backend().effects().end() ==
+                std::find(g.backend().effects().begin(), g.backend().effects().end(), "sound buzzer"));
+}

@@ -1,0 +1,63 @@
+// Test harness: the real game and back end, driven in-process.
+#include "tests/support/Harness.h"
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+std::string freshDir(const std::string& tag) {
+    auto dir = std::filesystem::temp_directory_path() / ("brindel-test-" + tag + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+Game::Game(const std::string& tag, uint32_t seed, int width, int height) : dir_(freshDir(tag)) {
+    headless::Backend::Options o;
+    o.seed = seed;
+    o.saveDir = dir_;
+    o.width = width;
+    o.height = height;
+    backend_ = std::make_unique<headless::Backend>(o);
+    runner_ = std::make_unique<runner::ScriptRunner>(*backend_, out_, err_);
+    scenes::registerAll(engine());
+}
+
+Game::~Game() {
+    runner_.reset();
+    backend_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+void Game::play(const std::vector<std::string>& players, const std::vector<std::string>& packs) {
+    runner::setSharedState(players, packs);
+    engine().loadScreen("Play");
+    backend_->frame(0);
+}
+
+void Game::title() {
+    engine().loadScreen("Title");
+    backend_->frame(0);
+}
+
+void Game::script(const std::string& text) {
+    err_.str("");
+    int rc = runner_->runText(text);
+    ASSERT_EQ(rc, 0) << err_.str();
+}
+
+std::string Game::text(const std::string& label) {
+    ui::Element* e = runner_->element(label);
+    if (auto* l = dynamic_cast<ui::Label*>(e)) return l->text();
+    if (auto* f = dynamic_cast<ui::TextField*>(e)) return f->text();
+    ADD_FAILURE() << "no label " << label;
+    return {};
+}
+
+bool Game::shown(const std::string& element) {
+    ui::Element* e = runner_->element(element);
+    return e && e->isShown();
+}
+
+} // namespace testing_support
