@@ -1,0 +1,18 @@
+// Names of the store's error codes, for log lines.
+#include "platform/store/Error.h"
+
+namespace store {
+
+const char* codeName(Code code) {
+    switch (code) {
+    case Code::NotFound: return "not found";
+    case Code::Io: return "i/o";
+    case Code::Syntax: return "syntax";
+    case Code::Type: return "type";
+    case Code::TooDeep: return "too deep";
+    case Code::NoSaveType: return "no serializer";
+    }
+    return "?";
+}
+
+} // namespace store

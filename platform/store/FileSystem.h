@@ -1,0 +1,35 @@
+// The few file calls the save store makes, behind one seam so tests can fail each of them in turn.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/store/Error.h"
+
+namespace store {
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // The whole file: NotFound when it does not exist, Io when it cannot be read.
+    virtual Result<std::string> readFile(const std::string& path) = 0;
+    // Creates or empties a file for writing; the handle goes to write, sync and close.
+    virtual Result<int> openForWrite(const std::string& path) = 0;
+    // Writes some of `data`: how many bytes went, possibly fewer than asked.
+    virtual Result<size_t> write(int file, std::string_view data) = 0;
+    virtual Status sync(int file) = 0;
+    virtual Status close(int file) = 0;
+    // Replaces `to` in one step.
+    virtual Status rename(const std::string& from, const std::string& to) = 0;
+    // Creates one directory; fine when it is already there.
+    virtual Status makeDirectory(const std::string& path) = 0;
+    // Flushes a directory's entries (a rename in it) to disk.
+    virtual Status syncDirectory(const std::string& path) = 0;
+    virtual Status remove(const std::string& path) = 0;
+};
+
+// Plain POSIX calls: Linux, and emscripten's file system (where a directory cannot be flushed; that
+// one failure is ignored there).
+FileSystem& posixFileSystem();
+
+} // namespace store

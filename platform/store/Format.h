@@ -1,0 +1,15 @@
+// Fixed names and limits of the save file's layout (one compact JSON object of typed entries).
+#pragma once
+#include <string_view>
+
+namespace store {
+
+// Each entry is {"__type":<tag>,"value":<value>}, in that order.
+inline constexpr std::string_view kTypeMember = "__type";
+inline constexpr std::string_view kValueMember = "value";
+// A reference to an element is null or {"$ref":"<signed 64-bit id>"}.
+inline constexpr std::string_view kReferenceMember = "$ref";
+// Containers open at once, the file's own object included; deeper input is refused, never recursed into.
+inline constexpr int kMaxDepth = 64;
+
+} // namespace store

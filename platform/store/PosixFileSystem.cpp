@@ -1,0 +1,123 @@
+// POSIX file calls for the save store. On emscripten a directory cannot be flushed: that failure alone
+// is ignored there.
+#include "platform/store/PosixFileSystem.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace store {
+
+namespace {
+Error ioError(const std::string& what, const std::string& path, int err) {
+    return fail(Code::Io, what + " " + path + ": " + std::strerror(err));
+}
+} // namespace
+
+FileSystem& posixFileSystem() {
+    static PosixFileSystem fs;
+    return fs;
+}
+
+Result<std::string> PosixFileSystem::readFile(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT) return fail(Code::NotFound, "no file " + path);
+        return ioError("cannot open", path, errno);
+    }
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (err) {
+        ::close(fd);
+        return ioError("cannot read", path, err);
+    }
+    std::string bytes;
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err = errno;
+            ::close(fd);
+            return ioError("cannot read", path, err);
+        }
+        if (n == 0) break;
+        bytes.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+Result<int> PosixFileSystem::openForWrite(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return ioError("cannot create", path, errno);
+    return fd;
+}
+
+Result<size_t> PosixFileSystem::write(int file, std::string_view data) {
+    for (;;) {
+        ssize_t n = ::write(file, data.data(), data.size());
+        if (n >= 0) return size_t(n);
+        if (errno != EINTR) return fail(Code::Io, std::string("cannot write: ") + std::strerror(errno));
+    }
+}
+
+Status PosixFileSystem::sync(int file) {
+    if (::fsync(file) != 0) return fail(Code::Io, std::string("cannot flush: ") + std::strerror(errno));
+    return {};
+}
+
+Status PosixFileSystem::close(int file) {
+    // No retry on EINTR: the descriptor is gone either way on Linux.
+    if (::close(file) != 0 && errno != EINTR)
+        return fail(Code::Io, std::string("cannot close: ") + std::strerror(errno));
+    return {};
+}
+
+Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return ioError("cannot rename to", to, errno);
+    return {};
+}
+
+Status PosixFileSystem::makeDirectory(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) == 0) return {};
+    int err = errno;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+    return ioError("cannot create directory", path, err);
+}
+
+Status PosixFileSystem::syncDirectory(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int rc = fd < 0 ? -1 : ::fsync(fd);
+    int err = errno;
+    if (fd >= 0) ::close(fd);
+#ifdef __EMSCRIPTEN__
+    // Its file systems keep no directory to flush; the rename is already as durable as it gets there.
+    (void)rc;
+    (void)err;
+    return {};
+#else
+    if (rc != 0) return ioError("cannot flush directory", path, err);
+    return {};
+#endif
+}
+
+Status PosixFileSystem::remove(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return ioError("cannot remove", path, errno);
+    return {};
+}
+
+} // namespace store

@@ -1,0 +1,31 @@
+// Identifier <-> element lookups.
+#include "platform/store/ReferenceTable.h"
+
+namespace store {
+
+namespace {
+std::shared_ptr<ReferenceTable>& current() {
+    static std::shared_ptr<ReferenceTable> table;
+    return table;
+}
+} // namespace
+
+std::shared_ptr<void> ReferenceTable::lookup(int64_t id, std::type_index type) const {
+    auto it = slots_.find(id);
+    if (it == slots_.end() || it->second.type != type) return nullptr;
+    return it->second.element.lock();
+}
+
+std::optional<int64_t> ReferenceTable::idOf(const std::shared_ptr<const void>& element) const {
+    if (!element) return std::nullopt;
+    for (const auto& [id, slot] : slots_) {
+        bool same = !slot.element.owner_before(element) && !element.owner_before(slot.element);
+        if (same && !slot.element.expired()) return id;
+    }
+    return std::nullopt;
+}
+
+void setCurrentReferences(std::shared_ptr<ReferenceTable> table) { current() = std::move(table); }
+std::shared_ptr<ReferenceTable> currentReferences() { return current(); }
+
+} // namespace store

@@ -1,0 +1,165 @@
+// Loads read the whole file and check it before use; saves compose the new file in memory, check it
+// reads back, and only then touch the disk.
+#include "platform/store/Store.h"
+
+#include "platform/store/Format.h"
+#include "platform/store/SaveFile.h"
+
+namespace store {
+
+namespace {
+std::string parentOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+} // namespace
+
+Store::Store(std::string path, FileSystem& fs) : path_(std::move(path)), fs_(&fs) {}
+
+Result<bool> Store::hasKey(std::string_view key) const {
+    auto bytes = fs_->readFile(path_);
+    if (!bytes.ok()) {
+        if (bytes.error().code == Code::NotFound) return false;
+        return bytes.error();
+    }
+    auto file = SaveFile::parse(std::move(bytes.value()));
+    if (!file.ok()) return file.error();
+    return file->find(key) != nullptr;
+}
+
+Status Store::load(std::string_view key, std::string_view tag, const std::function<Status(Reader&)>& read) const {
+    auto bytes = fs_->readFile(path_);
+    if (!bytes.ok()) return bytes.error();
+    auto file = SaveFile::parse(std::move(bytes.value()));
+    if (!file.ok()) return file.error();
+    const SaveFile::Entry* entry = file->find(key);
+    if (!entry) return fail(Code::NotFound, "no entry '" + std::string(key) + "'");
+    return file->readEntry(*entry, tag, read);
+}
+
+Result<bool> Store::loadBool(std::string_view key, std::string_view tag) const {
+    bool value = false;
+    STORE_TRY(load(key, tag, [&](Reader& r) -> Status {
+        auto v = r.readBool();
+        if (!v.ok()) return v.error();
+        value = v.value();
+        return {};
+    }));
+    return value;
+}
+
+Result<int32_t> Store::loadInt(std::string_view key, std::string_view tag) const {
+    int32_t value = 0;
+    STORE_TRY(load(key, tag, [&](Reader& r) -> Status {
+        auto v = r.readInt();
+        if (!v.ok()) return v.error();
+        value = v.value();
+        return {};
+    }));
+    return value;
+}
+
+Status Store::saveBool(std::string_view key, std::string_view tag, bool value) {
+    return save(key, tag, [&](Writer& w) -> Status {
+        w.boolean(value);
+        return {};
+    });
+}
+
+Status Store::saveInt(std::string_view key, std::string_view tag, int32_t value) {
+    return save(key, tag, [&](Writer& w) -> Status {
+        w.int32(value);
+        return {};
+    });
+}
+
+Status Store::save(std::string_view key, std::string_view tag, const std::function<Status(Writer&)>& write) {
+    Writer w;
+    w.beginObject();
+    w.member(kTypeMember);
+    w.string(tag);
+    w.member(kValueMember);
+    STORE_TRY(write(w));
+    w.endObject();
+
+    std::string out = "{";
+    Writer::appendQuoted(out, key);
+    out += ':';
+    out += w.bytes();
+
+    auto old = fs_->readFile(path_);
+    if (old.ok()) {
+        auto file = SaveFile::parse(old.value());
+        if (file.ok()) {
+            for (const SaveFile::Entry& e : file->entries()) {
+                if (e.key == key) continue;
+                out += ',';
+                out += file->keyToken(e);
+                out += ':';
+                out += file->value(e);
+            }
+        } else {
+            // Keep what cannot be read, then start afresh with the new entry alone.
+            if (auto s = writeFile(path_ + ".corrupt", old.value()); !s.ok())
+                return fail(Code::Io, "unreadable save file (" + file.error().message +
+                                          ") could not be kept aside: " + s.error().message);
+        }
+    } else if (old.error().code != Code::NotFound) {
+        return old.error();
+    }
+    out += '}';
+
+    // Never write what would not read back (a value nested too deep, a serializer writing two values).
+    if (auto check = SaveFile::parse(out); !check.ok())
+        return fail(Code::Type, "the value of '" + std::string(key) + "' cannot be stored: " + check.error().message);
+    return replaceFile(out);
+}
+
+Status Store::writeFile(const std::string& path, std::string_view bytes) {
+    auto file = fs_->openForWrite(path);
+    if (!file.ok()) return file.error();
+    auto cleanUp = [&](const Error& e) -> Status {
+        (void)fs_->close(file.value());
+        (void)fs_->remove(path);
+        return e;
+    };
+    while (!bytes.empty()) {
+        auto n = fs_->write(file.value(), bytes);
+        if (!n.ok()) return cleanUp(n.error());
+        if (n.value() == 0 || n.value() > bytes.size()) return cleanUp(fail(Code::Io, "cannot write " + path));
+        bytes.remove_prefix(n.value());
+    }
+    if (auto s = fs_->sync(file.value()); !s.ok()) return cleanUp(s.error());
+    if (auto s = fs_->close(file.value()); !s.ok()) {
+        (void)fs_->remove(path);
+        return s.error();
+    }
+    return {};
+}
+
+Status Store::makeDirectories(const std::string& dir) {
+    for (size_t i = 1; i <= dir.size(); ++i) {
+        if (i < dir.size() && dir[i] != '/') continue;
+        if (dir[i - 1] == '/') continue; // root or a doubled separator
+        STORE_TRY(fs_->makeDirectory(dir.substr(0, i)));
+    }
+    return {};
+}
+
+Status Store::replaceFile(std::string_view bytes) {
+    const std::string dir = parentOf(path_);
+    const std::string tmp = path_ + ".tmp";
+    STORE_TRY(makeDirectories(dir));
+    STORE_TRY(writeFile(tmp, bytes));
+    if (auto s = fs_->rename(tmp, path_); !s.ok()) {
+        (void)fs_->remove(tmp);
+        return s.error();
+    }
+    if (auto s = fs_->syncDirectory(dir); !s.ok())
+        return fail(Code::Io, "saved, but the directory was not flushed: " + s.error().message);
+    return {};
+}
+
+} // namespace store

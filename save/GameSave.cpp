@@ -1,0 +1,63 @@
+// The game's calls into the save store.
+#include "save/GameSave.h"
+
+#include "platform/services/Services.h"
+#include "platform/store/Store.h"
+#include "save/ModeDataSaveType.h"
+
+namespace save {
+
+namespace {
+store::FileSystem* g_fs = nullptr;
+
+store::Store openStore() { return store::Store(filePath(), g_fs ? *g_fs : store::posixFileSystem()); }
+
+// A serializer for ModeData is always there, even after one a test made has come and gone.
+void ensureModeDataSaveType() {
+    if (store::saveTypeFor<ModeData>()) return;
+    static ModeDataSaveType builtIn; // registers itself the first time
+    builtIn.registerAsCurrent();
+    ModeDataSaveType::Instance = &builtIn;
+}
+
+store::Status logged(const std::string& key, store::Status s) {
+    if (!s.ok())
+        svc::log("save: could not save '" + key + "' (" + store::codeName(s.error().code) + "): " + s.error().message);
+    return s;
+}
+} // namespace
+
+std::string filePath() { return svc::joinPath(svc::dataDir(), kFileName); }
+
+void setFileSystem(store::FileSystem* fs) { g_fs = fs; }
+
+bool hasKey(const std::string& key) { return hasKeyChecked(key).valueOr(false); }
+
+store::Result<bool> hasKeyChecked(const std::string& key) { return openStore().hasKey(key); }
+
+store::Result<bool> loadBool(const std::string& key) { return openStore().loadBool(key, kBoolTag); }
+
+store::Result<int32_t> loadInt(const std::string& key) { return openStore().loadInt(key, kIntTag); }
+
+store::Result<std::vector<std::shared_ptr<ModeData>>> loadModeList(const std::string& key) {
+    ensureModeDataSaveType();
+    return openStore().loadRecords<ModeData>(key, kModeListTag);
+}
+
+store::Status saveBool(const std::string& key, bool value) {
+    auto store = openStore();
+    return logged(key, store.saveBool(key, kBoolTag, value));
+}
+
+store::Status saveInt(const std::string& key, int32_t value) {
+    auto store = openStore();
+    return logged(key, store.saveInt(key, kIntTag, value));
+}
+
+store::Status saveModeList(const std::string& key, const std::vector<std::shared_ptr<ModeData>>& list) {
+    ensureModeDataSaveType();
+    auto store = openStore();
+    return logged(key, store.saveRecords<ModeData>(key, kModeListTag, list));
+}
+
+} // namespace save

@@ -1,0 +1,46 @@
+// What the game keeps between runs and the calls it uses to keep it.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Scripts/ModeData.h"
+#include "platform/store/Error.h"
+#include "platform/store/FileSystem.h"
+
+namespace save {
+
+// Keys of the entries.
+inline constexpr std::string_view kModeListKey = "ModeList";       // the packs and which are selected
+inline constexpr std::string_view kDidRateKey = "didrate";         // the player already rated the game
+inline constexpr std::string_view kCounterRateKey = "counterRate"; // games played since the rating prompt
+
+// Type tags ("__type" of each entry).
+inline constexpr std::string_view kBoolTag = "bool";         // true / false
+inline constexpr std::string_view kIntTag = "int";           // 32-bit signed decimal
+inline constexpr std::string_view kModeListTag = "ModeList"; // array of ModeData records (ModeDataSaveType)
+
+// The save file, in svc::dataDir().
+inline constexpr std::string_view kFileName = "brindel.sav";
+std::string filePath();
+
+// False for a missing or unreadable file; hasKeyChecked tells the two apart (an error to log).
+bool hasKey(const std::string& key);
+store::Result<bool> hasKeyChecked(const std::string& key);
+
+// Errors are values: the caller keeps its defaults on any of them.
+store::Result<bool> loadBool(const std::string& key);
+store::Result<int32_t> loadInt(const std::string& key);
+store::Result<std::vector<std::shared_ptr<ModeData>>> loadModeList(const std::string& key);
+
+// A failed save logs one line, leaves the old file as it was and returns the error; the game goes on.
+store::Status saveBool(const std::string& key, bool value);
+store::Status saveInt(const std::string& key, int32_t value);
+store::Status saveModeList(const std::string& key, const std::vector<std::shared_ptr<ModeData>>& list);
+
+// The file calls saves go through (null: POSIX). Back ends with their own file system and tests set it.
+void setFileSystem(store::FileSystem* fs);
+
+} // namespace save
