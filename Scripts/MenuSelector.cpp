@@ -32,12 +32,13 @@ void MenuSelector::RefreshPackTiles() {
 }
 
 void MenuSelector::LoadMode() {
-    auto has = save::hasKey(save::kModeList);
+    const std::string key(save::kModeListKey);
+    auto has = save::hasKeyChecked(key);
     if (!has.ok()) {
         // An unreadable save keeps the authored packs; the next save sets the file aside.
         svc::log("ModeList not loaded: " + has.error().message);
     } else if (has.value()) {
-        auto loaded = save::loadModeList(save::kModeList);
+        auto loaded = save::loadModeList(key);
         if (loaded.ok()) {
             ModeList = std::move(loaded.value());
             svc::log("ModeList loaded");
@@ -48,7 +49,10 @@ void MenuSelector::LoadMode() {
     RefreshPackTiles();
 }
 
-void MenuSelector::SaveMode() { save::saveModeList(save::kModeList, ModeList); }
+void MenuSelector::SaveMode() {
+    // A failed save has logged its line; the game goes on with the list in memory.
+    (void)save::saveModeList(std::string(save::kModeListKey), ModeList);
+}
 
 void MenuSelector::GoToPlay() {
     oneselected = false;

@@ -179,29 +179,23 @@ void TurnManager::SortList() {
 // ---- rating prompt and end-screen actions ----
 
 void TurnManager::LoadDidRate() {
-    auto logFailure = [](const char* key, const std::string& why) {
-        svc::log(std::string(key) + " not loaded: " + why);
+    // An unreadable save keeps the starting values; each failure is one log line.
+    auto load = [](std::string_view key, auto loader, auto& field) {
+        const std::string k(key);
+        auto has = save::hasKeyChecked(k);
+        if (!has.ok()) {
+            svc::log(k + " not loaded: " + has.error().message);
+            return;
+        }
+        if (!has.value()) return;
+        auto v = loader(k);
+        if (v.ok())
+            field = v.value();
+        else
+            svc::log(k + " not loaded: " + v.error().message);
     };
-    auto has = save::hasKey(save::kDidRate);
-    if (!has.ok()) {
-        logFailure(save::kDidRate, has.error().message);
-        return;
-    }
-    if (has.value()) {
-        auto v = save::loadBool(save::kDidRate);
-        if (v.ok())
-            didRate = v.value();
-        else
-            logFailure(save::kDidRate, v.error().message);
-    }
-    auto hasCounter = save::hasKey(save::kCounterRate);
-    if (hasCounter.ok() && hasCounter.value()) {
-        auto v = save::loadInt(save::kCounterRate);
-        if (v.ok())
-            counterAskToRate = v.value();
-        else
-            logFailure(save::kCounterRate, v.error().message);
-    }
+    load(save::kDidRateKey, save::loadBool, didRate);
+    load(save::kCounterRateKey, save::loadInt, counterAskToRate);
 }
 
 void TurnManager::IncreaseAskToRate() {
@@ -216,8 +210,9 @@ void TurnManager::IncreaseAskToRate() {
 }
 
 void TurnManager::SaveAskToRate() {
-    save::saveBool(save::kDidRate, didRate);
-    save::saveInt(save::kCounterRate, counterAskToRate);
+    // A failed save has logged its line; the game goes on.
+    (void)save::saveBool(std::string(save::kDidRateKey), didRate);
+    (void)save::saveInt(std::string(save::kCounterRateKey), counterAskToRate);
 }
 
 void TurnManager::ToggleAskToRate() {

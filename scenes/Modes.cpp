@@ -66,8 +66,8 @@ void buildModes(eng::Scene& s) {
         auto& mode = menu->ModeList[i];
         mode->image = tile;
         mode->selected_icon = tick;
-        refs->add(100 + int64_t(i), tile);
-        refs->add(200 + int64_t(i), tick);
+        refs->add<ui::Element>(100 + int64_t(i), tile);
+        refs->add<ui::Image>(200 + int64_t(i), tick);
     }
 
     button(s, root, menu, &MenuSelector::GoToPlay, "GoToPlay", Placement{0, 1, 1, 1, 60, -470, -60, -280}, kGood,

@@ -85,13 +85,16 @@ int ScriptRunner::fail(int code, int lineNo, const std::string& message) {
 }
 
 int ScriptRunner::runLine(const std::string& raw, int lineNo) {
-    std::string line = trimRight(raw);
+    std::string line = raw;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') return Ok;
     line = line.substr(start);
     size_t sp = line.find(' ');
     std::string cmd = line.substr(0, sp);
-    std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+    // Typed and expected texts are taken exactly, trailing spaces included.
+    if (cmd != "type" && cmd != "expect") line = trimRight(line);
+    std::string rest = sp == std::string::npos || sp >= line.size() ? "" : line.substr(sp + 1);
     std::istringstream args(rest);
     eng::Engine& engine = backend_.engine();
 

@@ -1,0 +1,98 @@
+// The rating prompt across finished games and runs of the program, and the end-screen actions.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Scripts/GameManager.h"
+#include "Scripts/PhraseManager.h"
+#include "Scripts/TurnManager.h"
+#include "tests/support/Harness.h"
+
+using testing_support::Game;
+
+namespace {
+
+// Script lines that play a two-player game to its end panel.
+std::string finishGame() {
+    std::string s = "tap CloseFirstPanel\n";
+    for (int i = 0; i < 16; ++i) s += "tap Valide\n";
+    return s + "shown endPanel\nframes 30\n";
+}
+
+// Runs the headless program on a script; returns its exit status.
+int runProgram(const std::string& dir, const std::string& script) {
+    std::string path = dir + "/script.txt";
+    std::ofstream(path) << script;
+    std::string cmd = std::string(BRINDEL_HEADLESS) + " script '" + path + "' --players A,B --packs 'Tout doux' --save-dir '" +
+                      dir + "' > '" + dir + "/out.txt' 2>&1";
+    int rc = std::system(cmd.c_str());
+    if (rc != 0) {
+        std::ifstream in(dir + "/out.txt");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        ADD_FAILURE() << ss.str();
+    }
+    return rc;
+}
+
+} // namespace
+
+TEST(RatingTest, PromptComesAtTheEndOfEverySecondGameAcrossRuns) {
+    std::string dir = testing_support::freshDir("rating");
+    // Run 1: games 1 and 2. Run 2: games 3 and 4.
+    std::string twoGames = finishGame() + "hidden rateCard\ntap PlayAgain\n" + finishGame() + "shown rateCard\n";
+    EXPECT_EQ(runProgram(dir, twoGames), 0);
+    EXPECT_EQ(runProgram(dir, twoGames), 0);
+    // Accepting: the prompt goes away and never comes back by itself.
+    std::string accept = finishGame() + "hidden rateCard\ntap PlayAgain\n" + finishGame() +
+                         "shown rateCard\ntap AcceptToRate\nframes 30\nhidden rateCard\n" + "tap PlayAgain\n" +
+                         finishGame() + "hidden rateCard\ntap PlayAgain\n" + finishGame() + "hidden rateCard\n";
+    EXPECT_EQ(runProgram(dir, accept), 0);
+}
+
+TEST(RatingTest, LaterHidesThePromptAndToggleTwiceRestoresIt) {
+    Game g("later");
+    g.play({"A", "B"});
+    auto tm = g.object<TurnManager>("TurnManager");
+    auto prompt = tm->askToRate.lock();
+    tm->ToggleAskToRate();
+    tm->ToggleAskToRate();
+    EXPECT_FALSE(prompt->getBool("on"));
+    tm->ToggleAskToRate();
+    g.script("frames 30\nshown rateCard\ntap ToggleAskToRate\nframes 30\nhidden rateCard");
+    tm->didRate = true;
+    tm->ToggleAskToRate(); // works also once accepted
+    EXPECT_TRUE(prompt->getBool("on"));
+}
+
+TEST(RatingTest, AcceptingOpensTheStorePageAndRecordsIt) {
+    Game g("accept");
+    g.play({"A", "B"});
+    auto tm = g.object<TurnManager>("TurnManager");
+    tm->ToggleAskToRate();
+    g.script("frames 30\ntap AcceptToRate\nframes 30\nhidden rateCard");
+    EXPECT_TRUE(tm->didRate);
+    auto& fx = g.backend().effects();
+    EXPECT_NE(std::find(fx.begin(), fx.end(), "open " + tm->storeUrl), fx.end());
+}
+
+TEST(RatingTest, PlayAgainKeepsPlayersAndPacksAtZeroAndGoToTitleEmptiesTheRoster) {
+    Game g("again");
+    g.play({"A", "B", "C"}, {"Culture G"});
+    g.script(std::string("tap CloseFirstPanel\n") + [] {
+        std::string s;
+        for (int i = 0; i < 30; ++i) s += "tap Valide\n";
+        return s;
+    }() + "shown endPanel\ntap PlayAgain\nscreen Play\nshown firstPanel\nhidden endPanel");
+    auto tm = g.object<TurnManager>("TurnManager");
+    ASSERT_EQ(tm->playerList.size(), 3u);
+    for (auto& p : tm->playerList) EXPECT_EQ(p->score, 0);
+    EXPECT_EQ(tm->playerList[0]->name, "A");
+    EXPECT_EQ(g.text("playerText").substr(0, 1), "A");
+    EXPECT_EQ(g.object<PhraseManager>("PhraseManager")->ModeList.front()->category, "Culture G");
+    tm->EndGame();
+    g.script("tap GoToTitle\nscreen Title\nexpect nombrePlayersText 0 / 8 joueurs");
+    EXPECT_TRUE(GameManager::Instance->PlayerList.empty());
+}
