@@ -7,6 +7,7 @@
 
 #include "Scripts/PhraseMaker.h"
 #include "apps/runner/ScriptRunner.h"
+#include "apps/runner/Soak.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -16,7 +17,8 @@ int usage() {
                  "  brindel-headless script FILE [--seed N] [--players \"A,B\"] [--packs \"Tout doux,Culture G\"]\n"
                  "                          [--save-dir DIR] [--log FILE] [--effects FILE] [--size WxH]\n"
                  "  brindel-headless demo [--seed N] [--save-dir DIR]\n"
-                 "  brindel-headless catalogue\n";
+                 "  brindel-headless catalogue\n"
+                 "  brindel-headless soak [--games N] [--seed N] [--save-dir DIR] [--draw] [--every N]\n";
     return 2;
 }
 
@@ -114,6 +116,34 @@ int catalogue() {
     return 0;
 }
 
+int soakCommand(int argc, char** argv) {
+    runner::SoakOptions o;
+    o.saveDir = "soak-save";
+    for (int i = 2; i < argc; ++i) {
+        std::string k = argv[i];
+        bool more = i + 1 < argc;
+        if (k == "--games" && more)
+            o.games = std::atoi(argv[++i]);
+        else if (k == "--seed" && more)
+            o.seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
+        else if (k == "--save-dir" && more)
+            o.saveDir = argv[++i];
+        else if (k == "--every" && more)
+            o.reportEvery = std::atoi(argv[++i]);
+        else if (k == "--draw")
+            o.draw = true;
+        else
+            return usage();
+    }
+    if (o.games < 1) return usage();
+    auto r = runner::soak(o, std::cout);
+    std::printf("games: %d, failures: %d, %.1f games/s\n", r.games, r.failures, r.games / r.seconds);
+    std::printf("resident memory: %ld kB after game %d, %ld kB after game %d; peak %ld kB\n", r.rssAt100Kb,
+                std::min(100, o.games), r.rssAtEndKb, r.games, r.peakRssKb);
+    if (r.failures) std::printf("first failure: %s\n", r.firstFailure.c_str());
+    return r.failures ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -129,5 +159,6 @@ int main(int argc, char** argv) {
         return demo(a);
     }
     if (cmd == "catalogue") return catalogue();
+    if (cmd == "soak") return soakCommand(argc, argv);
     return usage();
 }

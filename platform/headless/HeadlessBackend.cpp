@@ -40,13 +40,13 @@ Backend::~Backend() {
 }
 
 void Backend::write(std::string_view line) {
-    log_.emplace_back(line);
+    if (options_.keepRecords) log_.emplace_back(line);
     if (logOut_) logOut_ << line << '\n' << std::flush;
     if (options_.echoLog) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
 }
 
 void Backend::effect(const std::string& line) {
-    effects_.push_back(line);
+    if (options_.keepRecords) effects_.push_back(line);
     if (effectsOut_) effectsOut_ << line << '\n' << std::flush;
 }
 
@@ -61,7 +61,7 @@ svc::Status Backend::open(std::string_view url) {
 }
 
 svc::Status Backend::show(const svc::ShareRequest& request) {
-    shares_.push_back(request);
+    if (options_.keepRecords) shares_.push_back(request);
     std::string files;
     for (auto& f : request.files) files += (files.empty() ? "" : ";") + f;
     effect("share file=" + files + " subject=" + request.subject + " text=" + request.text);

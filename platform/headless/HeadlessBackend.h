@@ -43,6 +43,7 @@ public:
         std::string logFile;
         std::string effectsFile;
         bool echoLog = false;
+        bool keepRecords = true; // long runs turn this off so memory stays flat
         int width = 1080, height = 2400;
     };
     explicit Backend(const Options& options);
