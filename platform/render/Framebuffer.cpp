@@ -1,0 +1,67 @@
+// Framebuffer storage, rectangle helpers, clearing and colour conversions.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/Blend.h"
+#include "platform/render/Render.h"
+
+namespace gfx {
+
+IRect intersect(const IRect& a, const IRect& b) {
+    // 64-bit so that rectangles near INT_MAX do not wrap.
+    const long long x0 = std::max<long long>(a.x, b.x), y0 = std::max<long long>(a.y, b.y);
+    const long long x1 = std::min<long long>(0LL + a.x + a.w, 0LL + b.x + b.w);
+    const long long y1 = std::min<long long>(0LL + a.y + a.h, 0LL + b.y + b.h);
+    if (a.empty() || b.empty() || x1 <= x0 || y1 <= y0) return {int(x0), int(y0), 0, 0};
+    return {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+}
+
+IRect unite(const IRect& a, const IRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void Framebuffer::resize(int w, int h) {
+    width = std::max(w, 0);
+    height = std::max(h, 0);
+    pixels.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+}
+
+void clear(Framebuffer& fb, const IRect& clip, RGBA color) {
+    const IRect r = intersect(clip, fb.bounds());
+    if (r.empty()) return;
+    const uint8_t px[4] = {color.r, color.g, color.b, color.a};
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        uint8_t* p = detail::pixelAt(fb, r.x, y);
+        for (int i = 0; i < r.w; ++i) std::memcpy(p + 4 * i, px, 4);
+    }
+}
+
+ColorF toFloat(RGBA c) {
+    return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f};
+}
+
+static uint8_t toByte(float v) {
+    if (!(v > 0.f)) return 0; // also NaN
+    if (v >= 1.f) return 255;
+    return uint8_t(std::lround(v * 255.f));
+}
+
+RGBA toBytes(ColorF c) {
+    return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+}
+
+std::vector<uint8_t> toRgb(const Framebuffer& fb) {
+    const std::size_t n = std::size_t(fb.width) * std::size_t(fb.height);
+    std::vector<uint8_t> rgb(n * 3);
+    if (fb.pixels.size() < n * 4) return {};
+    const uint8_t* s = fb.pixels.data();
+    uint8_t* d = rgb.data();
+    for (std::size_t i = 0; i < n; ++i, s += 4, d += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2];
+    return rgb;
+}
+
+} // namespace gfx

@@ -1,0 +1,295 @@
+// Text layout and drawing: UTF-8 to glyphs, kerning, line breaking, shrink-to-fit, alignment.
+// Text is always literal; nothing in it is ever read as markup.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/render/Blend.h"
+#include "platform/render/FontFace.h"
+#include "platform/render/Render.h"
+#include "platform/render/Utf8.h"
+
+namespace gfx {
+namespace {
+
+enum class Kind : uint8_t { Glyph, Space, Newline };
+
+// One visible character, in font units.
+struct Item {
+    char32_t cp = 0;
+    int glyph = 0;
+    int advance = 0;
+    int kern = 0; // against the item before it, when both are on the same line
+    Kind kind = Kind::Glyph;
+};
+
+struct Line {
+    std::size_t begin = 0, end = 0;
+    float width = 0; // font units, trailing spaces left out
+};
+
+// Characters that take no room: combining marks (the font has none of its own), joiners, variation
+// selectors, direction marks, emoji modifiers and tags, controls.
+bool takesNoRoom(char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
+    static constexpr struct { char32_t lo, hi; } ranges[] = {
+        {0x00AD, 0x00AD},   {0x0300, 0x036F},   {0x0483, 0x0489},   {0x0591, 0x05BD},   {0x05BF, 0x05C7},
+        {0x0610, 0x061A},   {0x064B, 0x065F},   {0x0670, 0x0670},   {0x06D6, 0x06ED},   {0x0E31, 0x0E31},
+        {0x0E34, 0x0E3A},   {0x0E47, 0x0E4E},   {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},   {0x200B, 0x200F},
+        {0x202A, 0x202E},   {0x2060, 0x206F},   {0x20D0, 0x20FF},   {0xFE00, 0xFE0F},   {0xFE20, 0xFE2F},
+        {0xFEFF, 0xFEFF},   {0x1F3FB, 0x1F3FF}, {0xE0000, 0xE007F}, {0xE0100, 0xE01EF},
+    };
+    for (const auto& r : ranges)
+        if (c >= r.lo && c <= r.hi) return true;
+    return false;
+}
+
+// Base letter + combining accent typed apart (decomposed input) to the precomposed letter the font has.
+char32_t compose(char32_t base, char32_t mark) {
+    static constexpr struct { char16_t mark; const char* bases; const char16_t* made; } table[] = {
+        {0x0300, "AEIOUaeiou", u"ÀÈÌÒÙàèìòù"},
+        {0x0301, "AEIOUYaeiouy", u"ÁÉÍÓÚÝáéíóúý"},
+        {0x0302, "AEIOUaeiou", u"ÂÊÎÔÛâêîôû"},
+        {0x0303, "ANOano", u"ÃÑÕãñõ"},
+        {0x0308, "AEIOUYaeiouy", u"ÄËÏÖÜŸäëïöüÿ"},
+        {0x030A, "Aa", u"Åå"},
+        {0x0327, "Cc", u"Çç"},
+    };
+    if (base > 0x7F) return 0;
+    for (const auto& t : table) {
+        if (t.mark != mark) continue;
+        for (int i = 0; t.bases[i]; ++i)
+            if (char32_t(static_cast<unsigned char>(t.bases[i])) == base) return t.made[i];
+    }
+    return 0;
+}
+
+bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+std::vector<Item> toItems(std::string_view utf8, const FontFace& face) {
+    const std::u32string text = decodeUtf8(utf8);
+    std::vector<Item> items;
+    items.reserve(text.size());
+    const int spaceGlyph = face.glyphFor(U' ');
+    bool joined = false, flagOpen = false;
+    auto push = [&](char32_t cp, int glyph, int advance, Kind kind) {
+        Item it{cp, glyph, advance, 0, kind};
+        if (!items.empty() && items.back().kind != Kind::Newline && kind != Kind::Newline)
+            it.kern = face.kern(items.back().glyph, glyph);
+        items.push_back(it);
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        const bool afterJoiner = joined;
+        joined = false;
+        if (c == U'\r') {
+            if (i + 1 < text.size() && text[i + 1] == U'\n') continue;
+            c = U'\n';
+        }
+        if (c == U'\n') {
+            push(c, 0, 0, Kind::Newline);
+            flagOpen = false;
+            continue;
+        }
+        if (c == U'\t' || c == 0x2028 || c == 0x2029) c = U' ';
+        if (!items.empty() && items.back().kind == Kind::Glyph && c >= 0x0300 && c <= 0x036F) {
+            const char32_t made = compose(items.back().cp, c);
+            if (int g = made ? face.glyphFor(made) : 0) {
+                Item prev = items.back();
+                items.pop_back();
+                push(made, g, face.advance(g), prev.kind);
+                continue;
+            }
+        }
+        if (takesNoRoom(c)) {
+            joined = c == 0x200D;
+            continue;
+        }
+        if (c >= 0x2000 && c <= 0x200A) { // typographic spaces break like a space
+            const int adv = face.advance(spaceGlyph);
+            push(c, spaceGlyph, (c == 0x2009 || c == 0x200A) ? adv / 2 : adv, Kind::Space);
+            continue;
+        }
+        if (c == 0x202F) { // narrow no-break space, common in French before ; : ! ?
+            const int g = face.glyphFor(0xA0);
+            push(c, g, face.advance(g) / 2, Kind::Glyph);
+            continue;
+        }
+        if (c == 0x2011) c = U'-'; // non-breaking hyphen
+        const int glyph = face.glyphFor(c);
+        if (glyph == 0 && !items.empty() && items.back().glyph == 0 && items.back().kind == Kind::Glyph) {
+            // One box per emoji sequence and per flag, not one per code point.
+            if (afterJoiner) continue;
+            if (isRegionalIndicator(c) && flagOpen) {
+                flagOpen = false;
+                continue;
+            }
+        }
+        flagOpen = isRegionalIndicator(c) && glyph == 0;
+        push(c, glyph, face.advance(glyph), c == U' ' ? Kind::Space : Kind::Glyph);
+    }
+    return items;
+}
+
+float lineWidth(const std::vector<Item>& items, std::size_t b, std::size_t e) {
+    while (e > b && items[e - 1].kind == Kind::Space) --e;
+    float w = 0;
+    for (std::size_t i = b; i < e; ++i) w += float(items[i].advance + (i > b ? items[i].kern : 0));
+    return w;
+}
+
+// Greedy breaking of one paragraph [b, e) at `maxW` font units: after the last space or hyphen that
+// fits, or inside a word that is too long for a line on its own.
+void breakParagraph(const std::vector<Item>& items, std::size_t b, std::size_t e, float maxW,
+                    std::vector<Line>& lines) {
+    std::size_t start = b;
+    do {
+        float w = 0;
+        std::size_t j = start, end = 0, next = 0;
+        bool canBreak = false;
+        for (; j < e; ++j) {
+            const Item& it = items[j];
+            const float nw = w + float(it.advance + (j > start ? it.kern : 0));
+            if (it.kind != Kind::Space && nw > maxW && j > start) break;
+            if (it.kind == Kind::Space && j > start && items[j - 1].kind != Kind::Space) {
+                end = j, canBreak = true;
+                next = j;
+                while (next < e && items[next].kind == Kind::Space) ++next;
+            } else if (it.cp == U'-' && j > start && j + 1 < e && items[j + 1].kind == Kind::Glyph) {
+                end = next = j + 1, canBreak = true;
+            }
+            w = nw;
+        }
+        if (j >= e) {
+            lines.push_back({start, e, lineWidth(items, start, e)});
+            return;
+        }
+        if (!canBreak) end = next = j;
+        lines.push_back({start, end, lineWidth(items, start, end)});
+        start = next;
+    } while (start < e);
+}
+
+std::vector<Line> layout(const std::vector<Item>& items, float maxW) {
+    std::vector<Line> lines;
+    if (items.empty()) return lines;
+    std::size_t b = 0;
+    for (;;) {
+        std::size_t e = b;
+        while (e < items.size() && items[e].kind != Kind::Newline) ++e;
+        if (e == b) lines.push_back({b, b, 0.f});
+        else breakParagraph(items, b, e, maxW, lines);
+        if (e == items.size()) break;
+        b = e + 1;
+    }
+    return lines;
+}
+
+struct Laid {
+    TextFit fit;
+    std::vector<Line> lines;
+};
+
+float spacingOf(const TextStyle& s) {
+    return std::isfinite(s.lineSpacing) && s.lineSpacing > 0.f ? s.lineSpacing : 1.f;
+}
+
+Laid layoutAt(const std::vector<Item>& items, const FontFace& face, float size, float boxW, float boxH,
+              const TextStyle& style) {
+    Laid out;
+    const float scale = face.scaleForHeight(size);
+    const float maxW = style.wrap ? boxW / scale : std::numeric_limits<float>::infinity();
+    out.lines = layout(items, maxW);
+    float widest = 0;
+    for (const Line& l : out.lines) widest = std::max(widest, l.width);
+    const int n = int(out.lines.size());
+    out.fit.size = size;
+    out.fit.lines = n;
+    out.fit.width = widest * scale;
+    out.fit.height = n > 0 ? size + float(n - 1) * size * spacingOf(style) : 0.f;
+    constexpr float slack = 0.01f; // float noise, far below a pixel
+    out.fit.fits = out.fit.width <= boxW + slack && out.fit.height <= boxH + slack;
+    return out;
+}
+
+// The largest size <= style.size that fits: style.size itself, then whole pixel sizes, then minSize.
+Laid fitText(const std::vector<Item>& items, float boxW, float boxH, const TextStyle& style) {
+    const FontFace& face = FontFace::text();
+    if (!face.valid() || !std::isfinite(style.size) || !(style.size > 0.f)) return {};
+    if (!(boxW >= 0.f)) boxW = 0; // also NaN
+    if (!(boxH >= 0.f)) boxH = 0;
+    const float top = std::min(style.size, 1e6f);
+    const float bottom =
+        std::isfinite(style.minSize) ? std::clamp(style.minSize, std::min(1.f, top), top) : std::min(1.f, top);
+
+    Laid first = layoutAt(items, face, top, boxW, boxH, style);
+    if (first.fit.fits || bottom >= top) return first;
+    Laid best = layoutAt(items, face, bottom, boxW, boxH, style);
+    if (!best.fit.fits) return best;
+    // Whole sizes strictly between bottom and top, largest first; index `wholes` stands for bottom.
+    const float firstWhole = std::ceil(top) - 1.f;
+    const int wholes = std::max(0, int(firstWhole - std::floor(bottom)));
+    auto candidate = [&](int i) { return i < wholes ? firstWhole - float(i) : bottom; };
+    // Smaller text never needs more room, so the first candidate that fits is found by bisection.
+    int lo = 0, hi = wholes;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        Laid l = layoutAt(items, face, candidate(mid), boxW, boxH, style);
+        if (l.fit.fits) {
+            best = std::move(l);
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+TextFit measureText(std::string_view utf8, float boxW, float boxH, const TextStyle& style) {
+    return fitText(toItems(utf8, FontFace::text()), boxW, boxH, style).fit;
+}
+
+TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h, std::string_view utf8,
+                 const TextStyle& style) {
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return {};
+    const FontFace& face = FontFace::text();
+    const std::vector<Item> items = toItems(utf8, face);
+    const Laid laid = fitText(items, w, h, style);
+    if (laid.lines.empty() || style.color.a == 0) return laid.fit;
+    // Text never spills out of its box.
+    const IRect area = detail::pixelBox(x, y, w, h, intersect(clip, fb.bounds()));
+    if (area.empty()) return laid.fit;
+
+    const float size = laid.fit.size, scale = face.scaleForHeight(size);
+    const float lineStep = size * spacingOf(style);
+    float top = y;
+    if (style.valign == VAlign::Middle) top = y + (h - laid.fit.height) * 0.5f;
+    else if (style.valign == VAlign::Bottom) top = y + h - laid.fit.height;
+
+    for (std::size_t k = 0; k < laid.lines.size(); ++k) {
+        const Line& line = laid.lines[k];
+        const float lineTop = top + float(k) * lineStep;
+        if (lineTop >= float(area.y + area.h) || lineTop + size <= float(area.y)) continue;
+        const int baseline = int(std::lround(lineTop + float(face.ascent()) * scale));
+        const float lw = line.width * scale;
+        float pen = x;
+        if (style.halign == HAlign::Center) pen = x + (w - lw) * 0.5f;
+        else if (style.halign == HAlign::Right) pen = x + w - lw;
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            const Item& it = items[i];
+            if (i > line.begin) pen += float(it.kern) * scale;
+            if (it.kind == Kind::Glyph) {
+                const float fx = std::floor(pen);
+                int sub = int(std::lround((pen - fx) * FontFace::kSubpixels)), px = int(fx);
+                if (sub == FontFace::kSubpixels) sub = 0, ++px;
+                blitGlyph(fb, area, face.bitmap(it.glyph, scale, sub), px, baseline, style.color);
+            }
+            pen += float(it.advance) * scale;
+        }
+    }
+    return laid.fit;
+}
+
+} // namespace gfx
