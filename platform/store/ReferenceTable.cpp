@@ -10,7 +10,7 @@ std::shared_ptr<ReferenceTable>& current() {
 }
 } // namespace
 
-std::shared_ptr<void> ReferenceTable::lookup(int64_t id, std::type_index type) const {
+std::shared_ptr<void> ReferenceTable::lookup(int64_t id, const void* type) const {
     auto it = slots_.find(id);
     if (it == slots_.end() || it->second.type != type) return nullptr;
     return it->second.element.lock();

@@ -1,0 +1,156 @@
+// libFuzzer target: arbitrary bytes as the save file, through the key test, the three loads and a save.
+// Besides "no crash", it checks what must hold for any input: a file-wide error is the same for every
+// key, a save always leaves a file that reads back with the saved value and the other entries as they
+// were, and a pack list that loads saves and loads again unchanged.
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "platform/store/ReferenceTable.h"
+#include "platform/store/SaveFile.h"
+#include "platform/store/Store.h"
+#include "save/GameSave.h"
+#include "save/ModeDataSaveType.h"
+
+namespace {
+
+// Files in memory: the fuzzer never touches the disk.
+class MemoryFileSystem : public store::FileSystem {
+public:
+    std::map<std::string, std::string> files;
+
+    store::Result<std::string> readFile(const std::string& path) override {
+        auto it = files.find(path);
+        if (it == files.end()) return store::fail(store::Code::NotFound, "no file");
+        return it->second;
+    }
+    store::Result<int> openForWrite(const std::string& path) override {
+        int h = next_++;
+        open_[h] = path;
+        files[path].clear();
+        return h;
+    }
+    store::Result<size_t> write(int file, std::string_view data) override {
+        files[open_.at(file)].append(data);
+        return data.size();
+    }
+    store::Status sync(int) override { return {}; }
+    store::Status close(int file) override {
+        open_.erase(file);
+        return {};
+    }
+    store::Status rename(const std::string& from, const std::string& to) override {
+        files[to] = files[from];
+        files.erase(from);
+        return {};
+    }
+    store::Status makeDirectory(const std::string&) override { return {}; }
+    store::Status syncDirectory(const std::string&) override { return {}; }
+    store::Status remove(const std::string& path) override {
+        files.erase(path);
+        return {};
+    }
+
+private:
+    int next_ = 3;
+    std::map<int, std::string> open_;
+};
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// Outcome of one load, comparable before and after a save of another key.
+template <class T> std::string outcome(const store::Result<T>& r) {
+    if (!r.ok()) return "error " + std::to_string(int(r.error().code));
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int32_t>) {
+        return "value " + std::to_string(r.value());
+    } else {
+        std::string s = "list";
+        for (const auto& m : r.value()) {
+            if (!m) {
+                s += "|null";
+                continue;
+            }
+            s += "|" + m->name + (m->selected ? "+" : "-") + std::to_string(m->color.r) + "," +
+                 std::to_string(m->color.g) + "," + std::to_string(m->color.b) + "," + std::to_string(m->color.a);
+        }
+        return s;
+    }
+}
+
+const std::string kPath = "data/brindel.sav";
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static ModeDataSaveType modeDataSaveType;
+    static bool once = [] {
+        // A table whose entries are of another type than any field asks for: lookups run and find nothing.
+        auto table = std::make_shared<store::ReferenceTable>();
+        static auto keep = std::make_shared<int>(1);
+        table->add<int>(1, keep);
+        table->add<int>(-12, keep);
+        store::setCurrentReferences(table);
+        return true;
+    }();
+    (void)once;
+
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    MemoryFileSystem mem;
+    mem.files[kPath] = input;
+    mem.files[kPath + ".tmp"] = "{garbage left by a crash"; // never read
+    store::Store s(kPath, mem);
+
+    const auto hasList = s.hasKey(save::kModeListKey);
+    const auto hasRate = s.hasKey(save::kDidRateKey);
+    const auto didrate = s.loadBool(save::kDidRateKey, save::kBoolTag);
+    const auto counter = s.loadInt(save::kCounterRateKey, save::kIntTag);
+    const auto list = s.loadRecords<ModeData>(save::kModeListKey, save::kModeListTag);
+
+    const auto parsed = store::SaveFile::parse(input);
+    if (!parsed.ok()) {
+        // A file broken anywhere fails every key with the same code, never a partial result.
+        const store::Code code = parsed.error().code;
+        check(code == store::Code::Syntax || code == store::Code::TooDeep);
+        check(!hasList.ok() && hasList.error().code == code);
+        check(!hasRate.ok() && hasRate.error().code == code);
+        check(!didrate.ok() && didrate.error().code == code);
+        check(!counter.ok() && counter.error().code == code);
+        check(!list.ok() && list.error().code == code);
+    } else {
+        check(hasList.ok() && hasRate.ok());
+        check(hasList.value() == (parsed->find(save::kModeListKey) != nullptr));
+        check(didrate.ok() || didrate.error().code != store::Code::NotFound || !hasRate.value());
+    }
+
+    // Save another key: the file reads back, the saved value first, the rest as it was.
+    check(s.saveBool(save::kDidRateKey, save::kBoolTag, true).ok());
+    check(s.loadBool(save::kDidRateKey, save::kBoolTag).valueOr(false));
+    const auto after = store::SaveFile::parse(mem.files.at(kPath));
+    check(after.ok());
+    check(after->entries().front().key == save::kDidRateKey);
+    check(mem.files.count(kPath + ".tmp") == 0);
+    if (parsed.ok()) {
+        check(outcome(s.loadInt(save::kCounterRateKey, save::kIntTag)) == outcome(counter));
+        check(outcome(s.loadRecords<ModeData>(save::kModeListKey, save::kModeListTag)) == outcome(list));
+        size_t others = 0;
+        for (const auto& e : parsed->entries())
+            if (e.key != save::kDidRateKey) {
+                const auto& copy = after->entries().at(1 + others++);
+                check(copy.key == e.key && after->value(copy) == parsed->value(e));
+            }
+        check(after->entries().size() == 1 + others);
+    } else {
+        check(mem.files.at(kPath + ".corrupt") == input);
+        check(mem.files.at(kPath) == R"({"didrate":{"__type":"bool","value":true}})");
+    }
+
+    // A list that loads saves and loads again the same.
+    if (list.ok()) {
+        check(s.saveRecords<ModeData>(save::kModeListKey, save::kModeListTag, list.value()).ok());
+        check(outcome(s.loadRecords<ModeData>(save::kModeListKey, save::kModeListTag)) == outcome(list));
+    }
+    return 0;
+}
