@@ -52,10 +52,10 @@ void buildPlay(eng::Scene& s) {
           look(50, kPaper));
 
     // The countdown, big enough to read across a table.
-    auto clock = panel(s, root, "timerBox", Placement{0.5f, 1, 0.5f, 1, -190, -800, 190, -440}, kPaper, 180);
+    auto clock = panel(s, root, "timerBox", Placement{0.5f, 1, 0.5f, 1, -180, -800, 180, -440}, kPaper, 180);
     clock->setOutline(kInk, 10);
-    auto timerText = richLabel(s, *clock, "timerText", Placement::fill(10, 10, 10, 10), "7", look(230, kInk));
-    label(s, root, "timerCaption", Placement{0, 1, 0, 1, 50, -700, 300, -540}, "secondes", look(46, kInk));
+    auto timerText = richLabel(s, *clock, "timerText", Placement::fill(20, 30, 20, 90), "7", look(210, kInk));
+    label(s, *clock, "timerCaption", Placement{0, 1, 1, 1, 40, -110, -40, -50}, "secondes", look(40, kInk));
 
     // Judging.
     button(s, root, turns, &TurnManager::Valide, "Valide", Placement{0, 1, 0.5f, 1, 50, -400, -20, -90}, kGood,

@@ -199,6 +199,11 @@ void Element::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const 
     Rect r = rect();
     if (color_.a > 0)
         gfx::fillRoundRect(fb, clip, r.x * s, r.y * s, r.w * s, r.h * s, radius_ * s, bytes(color_));
+    drawOutline(fb, clip, s);
+}
+
+void Element::drawOutline(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const {
+    Rect r = rect();
     if (outline_.a > 0 && outlineWidth_ > 0)
         gfx::strokeRoundRect(fb, clip, r.x * s, r.y * s, r.w * s, r.h * s, radius_ * s, outlineWidth_ * s,
                              bytes(outline_));
@@ -223,7 +228,7 @@ void Image::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const {
     Rect r = rect();
     Color fill = mul(color(), tint_);
     if (fill.a > 0) gfx::fillRoundRect(fb, clip, r.x * s, r.y * s, r.w * s, r.h * s, radius() * s, bytes(fill));
-    Element::draw(fb, clip, s); // outline only when the base has no fill of its own
+    drawOutline(fb, clip, s);
     if (hasIcon_) {
         float in = std::min(r.w, r.h) * iconInset_;
         gfx::drawIcon(fb, clip, (r.x + in) * s, (r.y + in) * s, (r.w - 2 * in) * s, (r.h - 2 * in) * s, icon_,

@@ -116,6 +116,7 @@ public:
 protected:
     virtual ElementPtr cloneSelf() const;
     void copyBaseTo(Element& other) const;
+    void drawOutline(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const;
     gfx::IRect pixelRect(float scale) const;
 
 private:
