@@ -10,7 +10,9 @@ namespace save {
 namespace {
 store::FileSystem* g_fs = nullptr;
 
-store::Store openStore() { return store::Store(filePath(), g_fs ? *g_fs : store::posixFileSystem()); }
+store::Store openStore() {
+    return store::Store(filePath(), g_fs ? *g_fs : store::posixFileSystem());
+}
 
 // A serializer for ModeData is always there, even after one a test made has come and gone.
 void ensureModeDataSaveType() {
@@ -22,22 +24,35 @@ void ensureModeDataSaveType() {
 
 store::Status logged(const std::string& key, store::Status s) {
     if (!s.ok())
-        svc::log("save: could not save '" + key + "' (" + store::codeName(s.error().code) + "): " + s.error().message);
+        svc::log("save: could not save '" + key + "' (" + store::codeName(s.error().code) +
+                 "): " + s.error().message);
     return s;
 }
 } // namespace
 
-std::string filePath() { return svc::joinPath(svc::dataDir(), kFileName); }
+std::string filePath() {
+    return svc::joinPath(svc::dataDir(), kFileName);
+}
 
-void setFileSystem(store::FileSystem* fs) { g_fs = fs; }
+void setFileSystem(store::FileSystem* fs) {
+    g_fs = fs;
+}
 
-bool hasKey(const std::string& key) { return hasKeyChecked(key).valueOr(false); }
+bool hasKey(const std::string& key) {
+    return hasKeyChecked(key).valueOr(false);
+}
 
-store::Result<bool> hasKeyChecked(const std::string& key) { return openStore().hasKey(key); }
+store::Result<bool> hasKeyChecked(const std::string& key) {
+    return openStore().hasKey(key);
+}
 
-store::Result<bool> loadBool(const std::string& key) { return openStore().loadBool(key, kBoolTag); }
+store::Result<bool> loadBool(const std::string& key) {
+    return openStore().loadBool(key, kBoolTag);
+}
 
-store::Result<int32_t> loadInt(const std::string& key) { return openStore().loadInt(key, kIntTag); }
+store::Result<int32_t> loadInt(const std::string& key) {
+    return openStore().loadInt(key, kIntTag);
+}
 
 store::Result<std::vector<std::shared_ptr<ModeData>>> loadModeList(const std::string& key) {
     ensureModeDataSaveType();

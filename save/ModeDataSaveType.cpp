@@ -5,7 +5,9 @@
 
 ModeDataSaveType* ModeDataSaveType::Instance = nullptr;
 
-ModeDataSaveType::ModeDataSaveType() { Instance = this; }
+ModeDataSaveType::ModeDataSaveType() {
+    Instance = this;
+}
 
 ModeDataSaveType::~ModeDataSaveType() {
     if (Instance == this) Instance = nullptr;

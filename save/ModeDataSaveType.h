@@ -9,7 +9,7 @@
 // tile as ui::Element and each tick as ui::Image; an element gone or not in the table is written as null,
 // an identifier the reading screen does not know reads as an empty handle.
 class ModeDataSaveType : public store::RecordSaveType<ModeData> {
-public:
+  public:
     // Registers itself as the store's serializer for ModeData and becomes the Instance.
     ModeDataSaveType();
     ~ModeDataSaveType() override;

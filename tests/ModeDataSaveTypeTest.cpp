@@ -23,7 +23,7 @@ using store::Code;
 namespace {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string templ = (fs::temp_directory_path() / "brindel-save-XXXXXX").string();
         if (!mkdtemp(templ.data())) std::abort();
@@ -36,7 +36,7 @@ public:
     std::string file(const std::string& name) const { return (path_ / name).string(); }
     std::string str() const { return path_.string(); }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -54,7 +54,7 @@ void writeBytes(const std::string& path, std::string_view bytes) {
 
 // The game's services pointed at a test directory, with the log kept.
 class TestServices {
-public:
+  public:
     explicit TestServices(std::string dataDir) : saved_(svc::installed()) {
         paths_.dir = std::move(dataDir);
         svc::Services s = saved_;
@@ -65,7 +65,7 @@ public:
     ~TestServices() { svc::install(saved_); }
     const std::vector<std::string>& logLines() const { return log_.lines; }
 
-private:
+  private:
     struct Paths : svc::Paths {
         std::string dir;
         std::string dataDir() override { return dir; }
@@ -82,7 +82,9 @@ private:
 
 // Makes `table` the current reference table for the scope.
 struct CurrentReferences {
-    explicit CurrentReferences(std::shared_ptr<store::ReferenceTable> t) { store::setCurrentReferences(std::move(t)); }
+    explicit CurrentReferences(std::shared_ptr<store::ReferenceTable> t) {
+        store::setCurrentReferences(std::move(t));
+    }
     ~CurrentReferences() { store::setCurrentReferences(nullptr); }
 };
 
@@ -228,21 +230,47 @@ TEST(ModeDataSaveType, FillsFromThePropertiesAsTheyStand) {
     } cases[] = {
         {R"({"name":"A","selected":true,"color":{"r":1,"g":2,"b":3,"a":4},"image":{"$ref":"10"},)"
          R"("selected_icon":{"$ref":"-12"}})",
-         "A", true, {1, 2, 3, 4}, tile, tick},
+         "A",
+         true,
+         {1, 2, 3, 4},
+         tile,
+         tick},
         {R"({"selected_icon":{"$ref":"-12"},"image":{"$ref":"10"},"color":{"r":1,"g":2,"b":3,"a":4},)"
          R"("selected":true,"name":"A"})",
-         "A", true, {1, 2, 3, 4}, tile, tick},
+         "A",
+         true,
+         {1, 2, 3, 4},
+         tile,
+         tick},
         {R"({"zz":{"a":[1,{"b":[]}],"c":"\u00e9\“"},"name":"n","arr":[[1,2],[],{}],"num":-1.25e+10,"t":true,)"
          R"("f":false,"nul":null,"str":"\\\"","selected":true,"image":{"$ref":"10"},"more":{"$ref":"-12"}})",
-         "n", true, {}, tile, nullptr},
+         "n",
+         true,
+         {},
+         tile,
+         nullptr},
         {R"({"name":"no tick","image":{"$ref":"10"}})", "no tick", false, {}, tile, nullptr},
-        {R"({"name":"null image","image":null,"selected_icon":{"$ref":"-12"}})", "null image", false, {}, nullptr, tick},
+        {R"({"name":"null image","image":null,"selected_icon":{"$ref":"-12"}})",
+         "null image",
+         false,
+         {},
+         nullptr,
+         tick},
         {R"({"color":{"a":10,"b":20,"g":30,"r":40}})", "", false, {10, 20, 30, 40}, nullptr, nullptr},
         {R"({"color":{"x":0,"y":128,"z":255,"":7}})", "", false, {0, 128, 255, 7}, nullptr, nullptr},
         {R"({"color":{"r":1,"r":2,"r":3,"r":4}})", "", false, {1, 2, 3, 4}, nullptr, nullptr},
-        {R"({"name":"first","name":"later","selected":true,"selected":false})", "later", false, {}, nullptr, nullptr},
+        {R"({"name":"first","name":"later","selected":true,"selected":false})",
+         "later",
+         false,
+         {},
+         nullptr,
+         nullptr},
         {R"({"name":null})", "", false, {}, nullptr, nullptr},
-        {R"({"image":{"$ref":"99"},"selected_icon":{"$ref":"-9223372036854775808"}})", "", false, {}, nullptr,
+        {R"({"image":{"$ref":"99"},"selected_icon":{"$ref":"-9223372036854775808"}})",
+         "",
+         false,
+         {},
+         nullptr,
          nullptr},
         {R"({"image":{"$ref":"-12"},"selected_icon":{"$ref":"3"}})", "", false, {}, nullptr, nullptr},
         {R"({"image":{"$ref":"0010"}})", "", false, {}, tile, nullptr},
@@ -378,7 +406,8 @@ TEST(ModeDataSaveType, ConformanceCasesAsAnUnknownProperty) {
     std::vector<std::pair<std::string, std::string>> cases;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(testdataDir() / "JSONTestSuite" / "test_parsing", ec))
-        if (e.path().extension() == ".json") cases.emplace_back(e.path().filename().string(), readBytes(e.path()));
+        if (e.path().extension() == ".json")
+            cases.emplace_back(e.path().filename().string(), readBytes(e.path()));
     ASSERT_GT(cases.size(), 300u) << "JSONTestSuite not found under " << testdataDir();
     std::sort(cases.begin(), cases.end());
     TempDir dir;
@@ -400,7 +429,8 @@ TEST(ModeDataSaveType, ConformanceCasesAsAnUnknownProperty) {
                 EXPECT_EQ(r.value()[1]->name, "b");
             } else if (name[0] == 'n') {
                 ASSERT_FALSE(r.ok());
-                EXPECT_TRUE(r.error().code == Code::Syntax || r.error().code == Code::TooDeep) << r.error().message;
+                EXPECT_TRUE(r.error().code == Code::Syntax || r.error().code == Code::TooDeep)
+                    << r.error().message;
             } else if (r.ok()) {
                 ASSERT_EQ(r->size(), 2u);
                 EXPECT_EQ(r.value()[1]->name, "b");
@@ -410,7 +440,8 @@ TEST(ModeDataSaveType, ConformanceCasesAsAnUnknownProperty) {
 }
 
 TEST(GameSave, FileBytesAfterTheGamesSaves) {
-    const std::string didrate(save::kDidRateKey), counterRate(save::kCounterRateKey), modeList(save::kModeListKey);
+    const std::string didrate(save::kDidRateKey), counterRate(save::kCounterRateKey),
+        modeList(save::kModeListKey);
     struct Case {
         const char* name;
         std::function<void()> saves;
@@ -485,7 +516,8 @@ TEST(GameSave, UnreadableFileReadsAsMissingWithAnError) {
     auto checked = save::hasKeyChecked(didrate);
     ASSERT_FALSE(checked.ok());
     EXPECT_EQ(checked.error().code, Code::Syntax);
-    EXPECT_EQ(save::loadBool(didrate).ok() ? std::nullopt : std::optional(save::loadBool(didrate).error().code),
+    EXPECT_EQ(save::loadBool(didrate).ok() ? std::nullopt
+                                           : std::optional(save::loadBool(didrate).error().code),
               Code::Syntax);
     auto list = save::loadModeList(std::string(save::kModeListKey));
     ASSERT_FALSE(list.ok());

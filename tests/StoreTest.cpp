@@ -37,7 +37,7 @@ struct Point {
 };
 
 class PointSaveType : public store::RecordSaveType<Point> {
-public:
+  public:
     void write(const Point& p, store::Writer& w) const override {
         w.member("x");
         w.int32(p.x);
@@ -68,7 +68,7 @@ public:
 using Points = std::vector<std::shared_ptr<Point>>;
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string templ = (fs::temp_directory_path() / "brindel-store-XXXXXX").string();
         if (!mkdtemp(templ.data())) std::abort();
@@ -82,7 +82,7 @@ public:
     std::string file(const std::string& name) const { return (path_ / name).string(); }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -100,14 +100,14 @@ void writeBytes(const std::string& path, std::string_view bytes) {
 
 // Real files without the flushes: for the tests that save thousands of times.
 class QuickFileSystem : public store::PosixFileSystem {
-public:
+  public:
     store::Status sync(int) override { return {}; }
     store::Status syncDirectory(const std::string&) override { return {}; }
 };
 
 // Real files; the call numbered `failAt` fails, and writes stop once `budget` bytes went (disk full).
 class FaultyFileSystem : public store::FileSystem {
-public:
+  public:
     int failAt = -1;
     size_t budget = SIZE_MAX;
     std::vector<std::string> calls;
@@ -156,7 +156,7 @@ public:
         return real.remove(p);
     }
 
-private:
+  private:
     bool fails(const char* op) {
         calls.push_back(op);
         return int(calls.size()) - 1 == failAt;
@@ -216,7 +216,8 @@ std::vector<std::pair<std::string, std::string>> parsingCases() {
     fs::path dir = testdataDir() / "JSONTestSuite" / "test_parsing";
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec))
-        if (e.path().extension() == ".json") cases.emplace_back(e.path().filename().string(), readBytes(e.path()));
+        if (e.path().extension() == ".json")
+            cases.emplace_back(e.path().filename().string(), readBytes(e.path()));
     std::sort(cases.begin(), cases.end());
     return cases;
 }
@@ -273,12 +274,14 @@ TEST(Store, WritesCompactEntriesWithTheLatestFirst) {
          R"("b":{"__type":"bool","value":true}})"},
         {"records, empty text as null, null items",
          [](Store& s) {
-             ASSERT_TRUE(s.saveRecords<Point>("p", "points", Points{std::make_shared<Point>(Point{-5, "é/"}), nullptr,
-                                                                     std::make_shared<Point>()})
+             ASSERT_TRUE(s.saveRecords<Point>("p", "points",
+                                              Points{std::make_shared<Point>(Point{-5, "é/"}), nullptr,
+                                                     std::make_shared<Point>()})
                              .ok());
          },
          R"({"p":{"__type":"points","value":[{"x":-5,"label":"é\/"},null,{"x":0,"label":null}]}})"},
-        {"keys take the text escapes", [](Store& s) { ASSERT_TRUE(s.saveBool("k\"/\t“", "bool", true).ok()); },
+        {"keys take the text escapes",
+         [](Store& s) { ASSERT_TRUE(s.saveBool("k\"/\t“", "bool", true).ok()); },
          "{\"k\\\"\\/\\t\\\u201C\":{\"__type\":\"bool\",\"value\":true}}"},
     };
     for (const auto& c : cases) {
@@ -315,7 +318,8 @@ TEST(Store, TextEscapesRoundTrip) {
         {"\"/\\", R"("\"\/\\")"},
         {"\u201Cguillemets\u201D", "\"\\\u201Cguillemets\\\u201D\""},
         {"\u2018single\u2019 «»", "\"\u2018single\u2019 «»\""},
-        {std::string("\x01\x1F\x7F\x0B", 4) + std::string(1, '\0'), std::string("\"\x01\x1F\x7F\x0B", 5) + '\0' + '"'},
+        {std::string("\x01\x1F\x7F\x0B", 4) + std::string(1, '\0'),
+         std::string("\"\x01\x1F\x7F\x0B", 5) + '\0' + '"'},
         {"é😀中", "\"é😀中\""},
     };
     for (const auto& c : cases) {
@@ -338,12 +342,9 @@ TEST(Store, ReadsStandardEscapes) {
     struct Case {
         std::string token, text;
     } cases[] = {
-        {R"("\u0041\u00e9\u4E2D")", "Aé中"},
-        {R"("\ud83d\ude00")", "😀"},
-        {R"("\uDBFF\uDFFF")", "\xF4\x8F\xBF\xBF"},
-        {R"("\u0000")", std::string(1, '\0')},
-        {R"("\/\\\"\b\f\n\r\t")", "/\\\"\b\f\n\r\t"},
-        {R"("\u201C")", "\u201C"},
+        {R"("\u0041\u00e9\u4E2D")", "Aé中"},          {R"("\ud83d\ude00")", "😀"},
+        {R"("\uDBFF\uDFFF")", "\xF4\x8F\xBF\xBF"},    {R"("\u0000")", std::string(1, '\0')},
+        {R"("\/\\\"\b\f\n\r\t")", "/\\\"\b\f\n\r\t"}, {R"("\u201C")", "\u201C"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
@@ -352,9 +353,18 @@ TEST(Store, ReadsStandardEscapes) {
         ASSERT_TRUE(s.ok()) << s.error().message;
         EXPECT_EQ(s.value(), c.text);
     }
-    const std::string bad[] = {R"("\x")", R"("\u12")", R"("\uD800")", R"("\uDC00")", R"("\uD800\u0041")",
-                               "\"\\\xE2\x80\x98\"", "\"\t\"", "\"\n\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"",
-                               "\"\xF4\x90\x80\x80\"", "\"\xE2\x80\""};
+    const std::string bad[] = {R"("\x")",
+                               R"("\u12")",
+                               R"("\uD800")",
+                               R"("\uDC00")",
+                               R"("\uD800\u0041")",
+                               "\"\\\xE2\x80\x98\"",
+                               "\"\t\"",
+                               "\"\n\"",
+                               "\"\xC0\xAF\"",
+                               "\"\xED\xA0\x80\"",
+                               "\"\xF4\x90\x80\x80\"",
+                               "\"\xE2\x80\""};
     for (const auto& token : bad) {
         SCOPED_TRACE(token);
         store::Reader r(token);
@@ -419,15 +429,22 @@ TEST(Store, ReadsEachKindOfValueOrSaysWhyNot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         // The entry stands between two good ones, which it must not spoil.
-        writeBytes(s.path(), R"({"before":)" + kIntEntry + R"(,"k":)" + c.entry + R"(,"after":)" + kBoolEntry + "}");
+        writeBytes(s.path(),
+                   R"({"before":)" + kIntEntry + R"(,"k":)" + c.entry + R"(,"after":)" + kBoolEntry + "}");
         std::optional<Code> got;
         int32_t value = 0;
         if (c.asInt) {
             auto r = s.loadInt("k", "int");
-            if (r.ok()) value = r.value(); else got = r.error().code;
+            if (r.ok())
+                value = r.value();
+            else
+                got = r.error().code;
         } else {
             auto r = s.loadBool("k", "bool");
-            if (r.ok()) value = r.value(); else got = r.error().code;
+            if (r.ok())
+                value = r.value();
+            else
+                got = r.error().code;
         }
         EXPECT_EQ(got, c.error);
         if (!c.error) {
@@ -487,14 +504,18 @@ TEST(Store, BrokenFilesFailEveryKeyWithACode) {
         {"deep nesting", bodyless + R"(,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
          Code::TooDeep},
         {"deep unclosed", bodyless + R"(,"x":)" + std::string(100000, '['), Code::TooDeep},
-        {"deep objects", bodyless + R"(,"x":)" + [] {
-             std::string s;
-             for (int i = 0; i < 100000; ++i) s += R"({"a":)";
-             return s;
-         }(),
+        {"deep objects",
+         bodyless + R"(,"x":)" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 100000; ++i)
+                     s += R"({"a":)";
+                 return s;
+             }(),
          Code::TooDeep},
-        {"one past the depth limit", bodyless + R"(,"x":)" + std::string(store::kMaxDepth, '[') +
-                                         std::string(store::kMaxDepth, ']') + "}",
+        {"one past the depth limit",
+         bodyless + R"(,"x":)" + std::string(store::kMaxDepth, '[') + std::string(store::kMaxDepth, ']') +
+             "}",
          Code::TooDeep},
         {"a broken entry value", R"({"n":{"__type":"int","value":7)", Code::Syntax},
     };
@@ -575,12 +596,14 @@ TEST(Store, ConformanceCasesAsAnUnknownEntry) {
                 EXPECT_TRUE(has.valueOr(false));
                 ASSERT_TRUE(s.saveInt("n", "int", 8).ok());
                 std::string saved = readBytes(s.path());
-                EXPECT_NE(saved.find(R"("x":)" + trimmed(json)), std::string::npos) << "not copied as it stood";
+                EXPECT_NE(saved.find(R"("x":)" + trimmed(json)), std::string::npos)
+                    << "not copied as it stood";
                 EXPECT_EQ(s.loadInt("n", "int").valueOr(0), 8);
                 EXPECT_TRUE(s.loadBool("b", "bool").valueOr(false));
             } else if (name[0] == 'n') {
                 ASSERT_FALSE(n.ok());
-                EXPECT_TRUE(n.error().code == Code::Syntax || n.error().code == Code::TooDeep) << n.error().message;
+                EXPECT_TRUE(n.error().code == Code::Syntax || n.error().code == Code::TooDeep)
+                    << n.error().message;
                 EXPECT_FALSE(b.ok());
                 EXPECT_FALSE(has.ok());
             } else if (n.ok()) { // i_: either, consistently
@@ -645,8 +668,10 @@ TEST(Store, RefusesToWriteWhatWouldNotReadBack) {
     ASSERT_TRUE(s.saveInt("n", "int", 1).ok());
     const std::string before = readBytes(s.path());
     auto tooDeep = s.save("deep", "thing", [](store::Writer& w) -> store::Status {
-        for (int i = 0; i < store::kMaxDepth; ++i) w.beginArray();
-        for (int i = 0; i < store::kMaxDepth; ++i) w.endArray();
+        for (int i = 0; i < store::kMaxDepth; ++i)
+            w.beginArray();
+        for (int i = 0; i < store::kMaxDepth; ++i)
+            w.endArray();
         return {};
     });
     ASSERT_FALSE(tooDeep.ok());
@@ -702,8 +727,19 @@ TEST(Store, EachFailingFileCallLeavesTheOldOrTheNewFile) {
     ASSERT_TRUE(s.saveRecords<Point>("p", "points", list).ok());
     const std::string newBytes = readBytes(s.path());
     const std::vector<std::string> successCalls = faulty.calls;
-    const auto renameAt = std::find(successCalls.begin(), successCalls.end(), "rename") - successCalls.begin();
+    const auto renameAt =
+        std::find(successCalls.begin(), successCalls.end(), "rename") - successCalls.begin();
     ASSERT_LT(size_t(renameAt), successCalls.size());
+    // Flushed before it replaces the old file, the directory flushed after; nothing removed on the way.
+    const auto at = [&](const char* op) {
+        return std::find(successCalls.begin(), successCalls.end(), op) - successCalls.begin();
+    };
+    const auto lastWrite =
+        successCalls.rend() - std::find(successCalls.rbegin(), successCalls.rend(), "write") - 1;
+    EXPECT_LT(lastWrite, at("sync"));
+    EXPECT_LT(at("sync"), renameAt);
+    EXPECT_GT(at("syncDirectory"), renameAt);
+    EXPECT_EQ(at("remove"), ptrdiff_t(successCalls.size()));
 
     for (int k = 0; k < int(successCalls.size()); ++k) {
         SCOPED_TRACE(successCalls[k] + " (call " + std::to_string(k) + ")");
@@ -737,7 +773,8 @@ TEST(Store, DiskFullLeavesTheOldFile) {
     for (size_t budget : {size_t(0), size_t(1), size_t(100), size_t(4000)}) {
         SCOPED_TRACE(budget);
         faulty.budget = budget; // short writes, then no space
-        auto r = s.saveRecords<Point>("p", "points", Points{std::make_shared<Point>(Point{1, std::string(5000, 'a')})});
+        auto r = s.saveRecords<Point>("p", "points",
+                                      Points{std::make_shared<Point>(Point{1, std::string(5000, 'a')})});
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error().code, Code::Io);
         EXPECT_EQ(readBytes(s.path()), oldBytes);
@@ -746,7 +783,8 @@ TEST(Store, DiskFullLeavesTheOldFile) {
 }
 
 TEST(Store, ReadOnlyDirectoryLeavesTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions (the seam test covers the refusal)";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root ignores directory permissions (the seam test covers the refusal)";
     TempDir dir;
     Store s(dir.file("game.sav"));
     ASSERT_TRUE(s.saveInt("n", "int", 1).ok());
@@ -785,7 +823,8 @@ namespace {
     for (int round = 0; round < 100000; ++round) {
         ++n;
         Points list;
-        for (int i = 0; i < 300; ++i) list.push_back(std::make_shared<Point>(Point{n, "round " + std::to_string(n)}));
+        for (int i = 0; i < 300; ++i)
+            list.push_back(std::make_shared<Point>(Point{n, "round " + std::to_string(n)}));
         if (!s.saveRecords<Point>("pad", "points", list).ok() || !s.saveInt("n", "int", n).ok()) _exit(3);
     }
     _exit(0);
@@ -824,7 +863,8 @@ TEST(Store, KilledWhileSavingLeavesACompleteFile) {
         ASSERT_TRUE(pad.ok()) << pad.error().message;
         ASSERT_EQ(pad->size(), 300u);
         const int32_t round = pad.value()[0]->x;
-        for (const auto& p : pad.value()) ASSERT_EQ(*p, (Point{round, "round " + std::to_string(round)}));
+        for (const auto& p : pad.value())
+            ASSERT_EQ(*p, (Point{round, "round " + std::to_string(round)}));
         // The list is saved before its counter: the counter equals it or lags by one.
         EXPECT_TRUE(n.value() == round || n.value() == round - 1) << n.value() << " vs " << round;
         EXPECT_GE(n.value(), last);

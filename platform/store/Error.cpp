@@ -5,12 +5,18 @@ namespace store {
 
 const char* codeName(Code code) {
     switch (code) {
-    case Code::NotFound: return "not found";
-    case Code::Io: return "i/o";
-    case Code::Syntax: return "syntax";
-    case Code::Type: return "type";
-    case Code::TooDeep: return "too deep";
-    case Code::NoSaveType: return "no serializer";
+    case Code::NotFound:
+        return "not found";
+    case Code::Io:
+        return "i/o";
+    case Code::Syntax:
+        return "syntax";
+    case Code::Type:
+        return "type";
+    case Code::TooDeep:
+        return "too deep";
+    case Code::NoSaveType:
+        return "no serializer";
     }
     return "?";
 }

@@ -23,11 +23,13 @@ struct Error {
     std::string message;
 };
 
-inline Error fail(Code code, std::string message) { return Error{code, std::move(message)}; }
+inline Error fail(Code code, std::string message) {
+    return Error{code, std::move(message)};
+}
 
 // A value or an error; no exceptions cross the store's border.
 template <class T> class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
 
@@ -42,18 +44,18 @@ public:
     const Error& error() const { return std::get<1>(v_); }
     T valueOr(T fallback) const { return ok() ? value() : std::move(fallback); }
 
-private:
+  private:
     std::variant<T, Error> v_;
 };
 
 template <> class [[nodiscard]] Result<void> {
-public:
+  public:
     Result() = default;
     Result(Error error) : e_(std::move(error)) {}
     bool ok() const { return !e_; }
     const Error& error() const { return *e_; }
 
-private:
+  private:
     std::optional<Error> e_;
 };
 
@@ -62,7 +64,7 @@ using Status = Result<void>;
 } // namespace store
 
 // Returns the error of a Result/Status expression from the enclosing function.
-#define STORE_TRY(expr)                                                                                    \
-    do {                                                                                                   \
-        if (auto store_try_r_ = (expr); !store_try_r_.ok()) return store_try_r_.error();                   \
+#define STORE_TRY(expr)                                                                                      \
+    do {                                                                                                     \
+        if (auto store_try_r_ = (expr); !store_try_r_.ok()) return store_try_r_.error();                     \
     } while (0)

@@ -9,7 +9,7 @@
 namespace store {
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
     // The whole file: NotFound when it does not exist, Io when it cannot be read.
     virtual Result<std::string> readFile(const std::string& path) = 0;

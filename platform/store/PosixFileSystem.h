@@ -5,7 +5,7 @@
 namespace store {
 
 class PosixFileSystem : public FileSystem {
-public:
+  public:
     Result<std::string> readFile(const std::string& path) override;
     Result<int> openForWrite(const std::string& path) override;
     Result<size_t> write(int file, std::string_view data) override;

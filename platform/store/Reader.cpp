@@ -14,7 +14,9 @@ int hexValue(char c) {
     return -1;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
 Reader::Reader(std::string_view text, int depth) : text_(text), base_(depth) {}
@@ -23,7 +25,9 @@ Error Reader::syntax(const std::string& what) const {
     return fail(Code::Syntax, what + " at byte " + std::to_string(p_));
 }
 
-Error Reader::type(const std::string& what) const { return fail(Code::Type, what + " at byte " + std::to_string(p_)); }
+Error Reader::type(const std::string& what) const {
+    return fail(Code::Type, what + " at byte " + std::to_string(p_));
+}
 
 void Reader::skipSpace() {
     while (p_ < text_.size()) {
@@ -43,13 +47,20 @@ Reader::Kind Reader::peek() {
     if (p_ >= text_.size()) return Kind::End;
     char c = text_[p_];
     switch (c) {
-    case '{': return Kind::Object;
-    case '[': return Kind::Array;
-    case '"': return Kind::String;
-    case 't': return Kind::True;
-    case 'f': return Kind::False;
-    case 'n': return Kind::Null;
-    default: return c == '-' || isDigit(c) ? Kind::Number : Kind::Bad;
+    case '{':
+        return Kind::Object;
+    case '[':
+        return Kind::Array;
+    case '"':
+        return Kind::String;
+    case 't':
+        return Kind::True;
+    case 'f':
+        return Kind::False;
+    case 'n':
+        return Kind::Null;
+    default:
+        return c == '-' || isDigit(c) ? Kind::Number : Kind::Bad;
     }
 }
 
@@ -58,15 +69,20 @@ Status Reader::open(bool object) {
     if (k == Kind::End) return syntax("truncated");
     if (k == Kind::Bad) return syntax("not a value");
     if (k != (object ? Kind::Object : Kind::Array)) return type(object ? "not an object" : "not an array");
-    if (depth() >= kMaxDepth) return fail(Code::TooDeep, "nesting deeper than " + std::to_string(kMaxDepth) +
-                                                             " at byte " + std::to_string(p_));
+    if (depth() >= kMaxDepth)
+        return fail(Code::TooDeep,
+                    "nesting deeper than " + std::to_string(kMaxDepth) + " at byte " + std::to_string(p_));
     ++p_;
     open_.push_back({object, true});
     return {};
 }
 
-Status Reader::beginObject() { return open(true); }
-Status Reader::beginArray() { return open(false); }
+Status Reader::beginObject() {
+    return open(true);
+}
+Status Reader::beginArray() {
+    return open(false);
+}
 
 Result<bool> Reader::nextMember(std::string* name) {
     if (open_.empty() || !open_.back().object) return syntax("no open object");
@@ -137,16 +153,22 @@ Status Reader::skipValue() {
             STORE_TRY(skipValue());
         }
     }
-    case Kind::String: return scanString(nullptr);
+    case Kind::String:
+        return scanString(nullptr);
     case Kind::Number: {
         bool integral;
         return scanNumber(&integral);
     }
-    case Kind::True: return scanLiteral("true");
-    case Kind::False: return scanLiteral("false");
-    case Kind::Null: return scanLiteral("null");
-    case Kind::End: return syntax("truncated");
-    case Kind::Bad: break;
+    case Kind::True:
+        return scanLiteral("true");
+    case Kind::False:
+        return scanLiteral("false");
+    case Kind::Null:
+        return scanLiteral("null");
+    case Kind::End:
+        return syntax("truncated");
+    case Kind::Bad:
+        break;
     }
     return syntax("not a value");
 }
@@ -184,7 +206,8 @@ Status Reader::scanNumber(bool* integral) {
     if (at(p_) == '0') {
         ++p_;
     } else if (isDigit(at(p_))) {
-        while (isDigit(at(p_))) ++p_;
+        while (isDigit(at(p_)))
+            ++p_;
     } else {
         return syntax("bad number");
     }
@@ -192,14 +215,16 @@ Status Reader::scanNumber(bool* integral) {
         ++p_;
         *integral = false;
         if (!isDigit(at(p_))) return syntax("bad number");
-        while (isDigit(at(p_))) ++p_;
+        while (isDigit(at(p_)))
+            ++p_;
     }
     if (at(p_) == 'e' || at(p_) == 'E') {
         ++p_;
         *integral = false;
         if (at(p_) == '+' || at(p_) == '-') ++p_;
         if (!isDigit(at(p_))) return syntax("bad number");
-        while (isDigit(at(p_))) ++p_;
+        while (isDigit(at(p_)))
+            ++p_;
     }
     return {};
 }
@@ -232,15 +257,32 @@ Status Reader::scanEscape(std::string* out) {
     char e = text_[p_];
     char simple = 0;
     switch (e) {
-    case '"': simple = '"'; break;
-    case '\\': simple = '\\'; break;
-    case '/': simple = '/'; break;
-    case 'b': simple = '\b'; break;
-    case 'f': simple = '\f'; break;
-    case 'n': simple = '\n'; break;
-    case 'r': simple = '\r'; break;
-    case 't': simple = '\t'; break;
-    default: break;
+    case '"':
+        simple = '"';
+        break;
+    case '\\':
+        simple = '\\';
+        break;
+    case '/':
+        simple = '/';
+        break;
+    case 'b':
+        simple = '\b';
+        break;
+    case 'f':
+        simple = '\f';
+        break;
+    case 'n':
+        simple = '\n';
+        break;
+    case 'r':
+        simple = '\r';
+        break;
+    case 't':
+        simple = '\t';
+        break;
+    default:
+        break;
     }
     if (simple) {
         if (out) *out += simple;
@@ -306,11 +348,18 @@ Result<std::string> Reader::readText() {
 
 Result<bool> Reader::readBool() {
     switch (peek()) {
-    case Kind::True: STORE_TRY(scanLiteral("true")); return true;
-    case Kind::False: STORE_TRY(scanLiteral("false")); return false;
-    case Kind::End: return syntax("truncated");
-    case Kind::Bad: return syntax("not a value");
-    default: return type("not a boolean");
+    case Kind::True:
+        STORE_TRY(scanLiteral("true"));
+        return true;
+    case Kind::False:
+        STORE_TRY(scanLiteral("false"));
+        return false;
+    case Kind::End:
+        return syntax("truncated");
+    case Kind::Bad:
+        return syntax("not a value");
+    default:
+        return type("not a boolean");
     }
 }
 

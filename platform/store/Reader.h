@@ -20,7 +20,7 @@ namespace store {
 // Inside strings, the control characters the writer leaves as they are (all but BS, TAB, LF, FF, CR) are
 // taken as themselves.
 class Reader {
-public:
+  public:
     enum class Kind { Object, Array, String, Number, True, False, Null, End, Bad };
 
     // `text` is a whole file or one value cut out of it; `depth` counts the containers open around it.
@@ -63,7 +63,7 @@ public:
     // null (no element) or {"$ref":"<decimal int64>"}.
     Result<std::optional<int64_t>> readReference();
 
-private:
+  private:
     struct Open {
         bool object;
         bool first;

@@ -12,14 +12,18 @@ std::map<std::type_index, RecordSaveTypeBase*>& registry() {
 }
 } // namespace
 
-RecordSaveTypeBase::RecordSaveTypeBase(std::type_index type) : type_(type) { registerAsCurrent(); }
+RecordSaveTypeBase::RecordSaveTypeBase(std::type_index type) : type_(type) {
+    registerAsCurrent();
+}
 
 RecordSaveTypeBase::~RecordSaveTypeBase() {
     auto it = registry().find(type_);
     if (it != registry().end() && it->second == this) registry().erase(it);
 }
 
-void RecordSaveTypeBase::registerAsCurrent() { registry()[type_] = this; }
+void RecordSaveTypeBase::registerAsCurrent() {
+    registry()[type_] = this;
+}
 
 RecordSaveTypeBase* findSaveType(std::type_index type) {
     auto it = registry().find(type);

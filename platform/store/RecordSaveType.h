@@ -13,7 +13,7 @@ namespace store {
 // Type-erased side: construction registers the object as the serializer of its record type (replacing
 // any other); destruction unregisters it if it still is.
 class RecordSaveTypeBase {
-public:
+  public:
     virtual ~RecordSaveTypeBase();
     RecordSaveTypeBase(const RecordSaveTypeBase&) = delete;
     RecordSaveTypeBase& operator=(const RecordSaveTypeBase&) = delete;
@@ -22,7 +22,7 @@ public:
     // Registers this object again, e.g. after another one for the same type came and went.
     void registerAsCurrent();
 
-private:
+  private:
     template <class> friend class RecordSaveType;
     explicit RecordSaveTypeBase(std::type_index type);
     std::type_index type_;
@@ -33,7 +33,7 @@ RecordSaveTypeBase* findSaveType(std::type_index type);
 
 // A record is written as an object of its properties in write order, with no type tag of its own.
 template <class T> class RecordSaveType : public RecordSaveTypeBase {
-public:
+  public:
     using Record = T;
 
     // Writes the record's properties; the writer stands inside the record's object.
@@ -49,7 +49,7 @@ public:
     // skipped whatever their shape; a property standing twice ends with the later value.
     virtual Status fill(Reader& in, T& record) const = 0;
 
-protected:
+  protected:
     RecordSaveType() : RecordSaveTypeBase(typeid(T)) {}
 };
 

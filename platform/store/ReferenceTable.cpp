@@ -25,7 +25,11 @@ std::optional<int64_t> ReferenceTable::idOf(const std::shared_ptr<const void>& e
     return std::nullopt;
 }
 
-void setCurrentReferences(std::shared_ptr<ReferenceTable> table) { current() = std::move(table); }
-std::shared_ptr<ReferenceTable> currentReferences() { return current(); }
+void setCurrentReferences(std::shared_ptr<ReferenceTable> table) {
+    current() = std::move(table);
+}
+std::shared_ptr<ReferenceTable> currentReferences() {
+    return current();
+}
 
 } // namespace store

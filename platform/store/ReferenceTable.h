@@ -19,7 +19,7 @@ template <class T> const void* typeKey() {
 
 // Holds elements weakly: a table never keeps an element alive, and a gone element reads as empty.
 class ReferenceTable {
-public:
+  public:
     // Registers `element` under `id` (replacing what was there). The type is named on purpose
     // (`add<ui::Image>(7, tick)`): an element is found only as the type it was added as.
     template <class T> void add(int64_t id, const std::type_identity_t<std::shared_ptr<T>>& element) {
@@ -40,7 +40,7 @@ public:
     void clear() { slots_.clear(); }
     size_t size() const { return slots_.size(); }
 
-private:
+  private:
     struct Slot {
         std::weak_ptr<void> element;
         const void* type;

@@ -55,14 +55,17 @@ Status SaveFile::openEntry(Reader& r, const Entry& e, std::string_view tag) cons
     std::string name;
     auto more = r.nextMember(&name);
     if (!more.ok()) return more.error();
-    if (!more.value() || name != kTypeMember) return fail(Code::Syntax, where + " does not start with \"__type\"");
+    if (!more.value() || name != kTypeMember)
+        return fail(Code::Syntax, where + " does not start with \"__type\"");
     auto stored = r.readString();
     if (!stored.ok()) return asLayout(stored.error(), where + " has a type tag that is not a string");
     more = r.nextMember(&name);
     if (!more.ok()) return more.error();
-    if (!more.value() || name != kValueMember) return fail(Code::Syntax, where + " has no \"value\" after its tag");
+    if (!more.value() || name != kValueMember)
+        return fail(Code::Syntax, where + " has no \"value\" after its tag");
     if (stored.value() != tag)
-        return fail(Code::Type, where + " holds a '" + stored.value() + "', not a '" + std::string(tag) + "'");
+        return fail(Code::Type,
+                    where + " holds a '" + stored.value() + "', not a '" + std::string(tag) + "'");
     return {};
 }
 

@@ -15,7 +15,7 @@ namespace store {
 // unreadable (Syntax or TooDeep), since entry boundaries past a break cannot be trusted. The layout of
 // one entry's value is checked only when that entry is read, so a wrong entry spoils only itself.
 class SaveFile {
-public:
+  public:
     struct Entry {
         std::string key; // decoded
         size_t keyBegin, keyEnd, valueBegin, valueEnd;
@@ -41,7 +41,7 @@ public:
         return closeEntry(r, e);
     }
 
-private:
+  private:
     Status openEntry(Reader& r, const Entry& e, std::string_view tag) const;
     Status closeEntry(Reader& r, const Entry& e) const;
 

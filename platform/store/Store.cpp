@@ -29,7 +29,8 @@ Result<bool> Store::hasKey(std::string_view key) const {
     return file->find(key) != nullptr;
 }
 
-Status Store::load(std::string_view key, std::string_view tag, const std::function<Status(Reader&)>& read) const {
+Status Store::load(std::string_view key, std::string_view tag,
+                   const std::function<Status(Reader&)>& read) const {
     auto bytes = fs_->readFile(path_);
     if (!bytes.ok()) return bytes.error();
     auto file = SaveFile::parse(std::move(bytes.value()));
@@ -113,7 +114,8 @@ Status Store::save(std::string_view key, std::string_view tag, const std::functi
 
     // Never write what would not read back (a value nested too deep, a serializer writing two values).
     if (auto check = SaveFile::parse(out); !check.ok())
-        return fail(Code::Type, "the value of '" + std::string(key) + "' cannot be stored: " + check.error().message);
+        return fail(Code::Type,
+                    "the value of '" + std::string(key) + "' cannot be stored: " + check.error().message);
     return replaceFile(out);
 }
 
@@ -128,7 +130,8 @@ Status Store::writeFile(const std::string& path, std::string_view bytes) {
     while (!bytes.empty()) {
         auto n = fs_->write(file.value(), bytes);
         if (!n.ok()) return cleanUp(n.error());
-        if (n.value() == 0 || n.value() > bytes.size()) return cleanUp(fail(Code::Io, "cannot write " + path));
+        if (n.value() == 0 || n.value() > bytes.size())
+            return cleanUp(fail(Code::Io, "cannot write " + path));
         bytes.remove_prefix(n.value());
     }
     if (auto s = fs_->sync(file.value()); !s.ok()) return cleanUp(s.error());

@@ -26,7 +26,7 @@ namespace store {
 // file as it was and removes the temporary file where it can. An unreadable old file is first copied to
 // "<file>.corrupt" (replacing an earlier copy), then replaced by a file holding just the new entry.
 class Store {
-public:
+  public:
     explicit Store(std::string path, FileSystem& fs = posixFileSystem());
     const std::string& path() const { return path_; }
 
@@ -43,14 +43,15 @@ public:
     Status saveBool(std::string_view key, std::string_view tag, bool value);
     Status saveInt(std::string_view key, std::string_view tag, int32_t value);
     template <class T>
-    Status saveRecords(std::string_view key, std::string_view tag, const std::vector<std::shared_ptr<T>>& list);
+    Status saveRecords(std::string_view key, std::string_view tag,
+                       const std::vector<std::shared_ptr<T>>& list);
 
     // General forms. `read` gets a reader at the stored value and must consume exactly it; `write` must
     // write exactly one value.
     Status load(std::string_view key, std::string_view tag, const std::function<Status(Reader&)>& read) const;
     Status save(std::string_view key, std::string_view tag, const std::function<Status(Writer&)>& write);
 
-private:
+  private:
     Status writeFile(const std::string& path, std::string_view bytes);
     Status replaceFile(std::string_view bytes);
     Status makeDirectories(const std::string& dir);
@@ -88,7 +89,8 @@ Result<std::vector<std::shared_ptr<T>>> Store::loadRecords(std::string_view key,
 }
 
 template <class T>
-Status Store::saveRecords(std::string_view key, std::string_view tag, const std::vector<std::shared_ptr<T>>& list) {
+Status Store::saveRecords(std::string_view key, std::string_view tag,
+                          const std::vector<std::shared_ptr<T>>& list) {
     const RecordSaveType<T>* saveType = saveTypeFor<T>();
     if (!saveType) return fail(Code::NoSaveType, "no serializer registered for this record type");
     return save(key, tag, [&](Writer& w) -> Status {

@@ -4,7 +4,9 @@
 namespace store {
 
 size_t utf8SequenceLength(std::string_view s, size_t i) {
-    auto at = [&](size_t k) -> unsigned { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0x100; };
+    auto at = [&](size_t k) -> unsigned {
+        return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0x100;
+    };
     auto cont = [&](size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) { return at(k) >= lo && at(k) <= hi; };
     unsigned c = at(0);
     if (c < 0x80) return 1;

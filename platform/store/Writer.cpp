@@ -11,11 +11,26 @@ void Writer::appendQuoted(std::string& out, std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         char c = s[i];
         switch (c) {
-        case '\b': out += "\\b"; ++i; continue;
-        case '\t': out += "\\t"; ++i; continue;
-        case '\n': out += "\\n"; ++i; continue;
-        case '\f': out += "\\f"; ++i; continue;
-        case '\r': out += "\\r"; ++i; continue;
+        case '\b':
+            out += "\\b";
+            ++i;
+            continue;
+        case '\t':
+            out += "\\t";
+            ++i;
+            continue;
+        case '\n':
+            out += "\\n";
+            ++i;
+            continue;
+        case '\f':
+            out += "\\f";
+            ++i;
+            continue;
+        case '\r':
+            out += "\\r";
+            ++i;
+            continue;
         case '"':
         case '/':
         case '\\':
@@ -23,7 +38,8 @@ void Writer::appendQuoted(std::string& out, std::string_view s) {
             out += c;
             ++i;
             continue;
-        default: break;
+        default:
+            break;
         }
         size_t len = utf8SequenceLength(s, i);
         if (len == 0) {

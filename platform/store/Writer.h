@@ -14,7 +14,7 @@ namespace store {
 // the curly quotes U+201C and U+201D as a reverse solidus followed by the character itself. Everything
 // else is written as it is; bytes that are not UTF-8 become U+FFFD so the file always reads back.
 class Writer {
-public:
+  public:
     void beginObject();
     void endObject();
     void beginArray();
@@ -39,7 +39,7 @@ public:
     // `s` as a quoted JSON string with the escapes above.
     static void appendQuoted(std::string& out, std::string_view s);
 
-private:
+  private:
     void beforeValue();
     std::string out_;
     std::vector<bool> first_; // per open container: nothing written in it yet

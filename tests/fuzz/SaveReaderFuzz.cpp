@@ -17,7 +17,7 @@ namespace {
 
 // Files in memory: the fuzzer never touches the disk.
 class MemoryFileSystem : public store::FileSystem {
-public:
+  public:
     std::map<std::string, std::string> files;
 
     store::Result<std::string> readFile(const std::string& path) override {
@@ -52,7 +52,7 @@ public:
         return {};
     }
 
-private:
+  private:
     int next_ = 3;
     std::map<int, std::string> open_;
 };
@@ -74,7 +74,8 @@ template <class T> std::string outcome(const store::Result<T>& r) {
                 continue;
             }
             s += "|" + m->name + (m->selected ? "+" : "-") + std::to_string(m->color.r) + "," +
-                 std::to_string(m->color.g) + "," + std::to_string(m->color.b) + "," + std::to_string(m->color.a);
+                 std::to_string(m->color.g) + "," + std::to_string(m->color.b) + "," +
+                 std::to_string(m->color.a);
         }
         return s;
     }
