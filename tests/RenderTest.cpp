@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/render/FontFace.h"
 #include "platform/render/Icons.h"
@@ -230,6 +231,26 @@ TEST(RenderTest, BlendsOverWithStraightAlpha) {
             EXPECT_NEAR(got.b, chan(c.src.b, c.dst.b), 1.0);
         }
     }
+    // Long runs over an opaque screen take the bulk path: every channel value, several opacities.
+    for (int a : {1, 77, 128, 200, 254}) {
+        Framebuffer fb;
+        fb.resize(256, 1);
+        for (int x = 0; x < 256; ++x) {
+            uint8_t* p = fb.pixels.data() + 4 * x;
+            p[0] = uint8_t(x), p[1] = uint8_t(255 - x), p[2] = uint8_t(x * 7), p[3] = 255;
+        }
+        const Framebuffer before = fb;
+        const RGBA src{250, 3, 128, uint8_t(a)};
+        gfx::fillRoundRect(fb, fb.bounds(), 0, 0, 256, 1, 0, src);
+        for (int x = 0; x < 256; ++x) {
+            const RGBA d = pixel(before, x, 0), got = pixel(fb, x, 0);
+            auto want = [&](int s, int dv) { return (s * a + dv * (255 - a)) / 255.0; };
+            ASSERT_NEAR(got.r, want(src.r, d.r), 0.5) << "a " << a << " x " << x;
+            ASSERT_NEAR(got.g, want(src.g, d.g), 0.5) << "a " << a << " x " << x;
+            ASSERT_NEAR(got.b, want(src.b, d.b), 0.5) << "a " << a << " x " << x;
+            ASSERT_EQ(got.a, 255);
+        }
+    }
 }
 
 // Every drawing call leaves pixels outside its clip alone, and inside draws what an unclipped call draws.
@@ -312,7 +333,8 @@ TEST(RenderTest, ColourConversions) {
 
 // Each icon is a distinct glyph of the embedded font, drawn inside its box.
 TEST(RenderTest, EveryIconDrawsItsOwnGlyph) {
-    std::set<std::vector<uint8_t>> seen;
+    std::set<std::size_t> seen; // hashes of the drawn pixels
+
     for (int i = 0; i <= int(gfx::Icon::Phone); ++i) {
         const auto icon = gfx::Icon(i);
         SCOPED_TRACE(testing::Message() << "icon " << i);
@@ -328,7 +350,8 @@ TEST(RenderTest, EveryIconDrawsItsOwnGlyph) {
         EXPECT_GE(ink.y, 5);
         EXPECT_LE(ink.y + ink.h, 53);
         EXPECT_GT(ink.w * ink.h, 24 * 24) << "icon should nearly fill its square";
-        EXPECT_TRUE(seen.insert(fb.pixels).second) << "two icons look the same";
+        const std::string_view bytes(reinterpret_cast<const char*>(fb.pixels.data()), fb.pixels.size());
+        EXPECT_TRUE(seen.insert(std::hash<std::string_view>{}(bytes)).second) << "two icons look the same";
     }
 }
 

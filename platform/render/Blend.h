@@ -47,15 +47,26 @@ inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
         for (int i = 0; i < n; ++i) std::memcpy(p + 4 * i, &v, 4);
         return;
     }
-    const unsigned inv = 255 - a, pr = c.r * a, pg = c.g * a, pb = c.b * a;
-    for (int i = 0; i < n; ++i, p += 4) {
-        if (p[3] == 255) {
-            p[0] = uint8_t(div255(pr + p[0] * inv));
-            p[1] = uint8_t(div255(pg + p[1] * inv));
-            p[2] = uint8_t(div255(pb + p[2] * inv));
-        } else {
-            blendPixel(p, c, a);
-        }
+    unsigned opaque = 255;
+    for (int i = 0; i < n; ++i) opaque &= p[4 * i + 3];
+    if (opaque != 255) {
+        for (int i = 0; i < n; ++i) blendPixel(p + 4 * i, c, a);
+        return;
+    }
+    // Opaque destination: two channels per 32-bit lane pair, the same rounding as div255. The alpha
+    // lane blends 255 with 255 and stays 255.
+    const uint8_t src[4] = {c.r, c.g, c.b, 255};
+    uint32_t s;
+    std::memcpy(&s, src, 4);
+    const uint32_t inv = 255 - a, srb = (s & 0x00FF00FFu) * a + 0x00800080u, sag = ((s >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+    for (int i = 0; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, p + 4 * i, 4);
+        uint32_t rb = (v & 0x00FF00FFu) * inv + srb, ag = ((v >> 8) & 0x00FF00FFu) * inv + sag;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        v = rb | (ag << 8);
+        std::memcpy(p + 4 * i, &v, 4);
     }
 }
 
