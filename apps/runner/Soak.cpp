@@ -54,8 +54,8 @@ public:
         if (auto e = check(); !e.empty()) return e;
         // Leave: mostly play again, sometimes back to the title screen.
         if (auto tm = turns(); tm && tm->askToRate.lock() && tm->askToRate.lock()->getBool("on")) {
-            if (roll(40) == 0)
-                tapOr("AcceptToRate");
+            if (roll(40) == 0 && tapOr("AcceptToRate"))
+                didRate_ = true; // from now on the counter stands still
             else
                 tapOr("ToggleAskToRate");
             frames(30);
@@ -164,7 +164,6 @@ private:
         if (!rated.ok() || rated.value() != tm->didRate) why << "saved didrate does not read back; ";
         if (save::hasKey(std::string(save::kModeListKey)) && !save::loadModeList(std::string(save::kModeListKey)).ok())
             why << "saved pack list does not read back; ";
-        didRate_ = tm->didRate;
         return why.str();
     }
 
