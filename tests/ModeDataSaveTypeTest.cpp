@@ -81,11 +81,15 @@ class TestServices {
 };
 
 // Makes `table` the current reference table for the scope.
-struct CurrentReferences {
-    explicit CurrentReferences(std::shared_ptr<store::ReferenceTable> t) {
+class CurrentReferences {
+public:
+    explicit CurrentReferences(std::shared_ptr<store::ReferenceTable> t) : saved_(store::currentReferences()) {
         store::setCurrentReferences(std::move(t));
     }
-    ~CurrentReferences() { store::setCurrentReferences(nullptr); }
+    ~CurrentReferences() { store::setCurrentReferences(saved_); }
+
+private:
+    std::shared_ptr<store::ReferenceTable> saved_;
 };
 
 std::string recordBytes(const ModeData& m) {
