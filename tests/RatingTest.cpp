@@ -21,20 +21,8 @@ std::string finishGame() {
     return s + "shown endPanel\nframes 30\n";
 }
 
-// Runs the headless program on a script; returns its exit status.
 int runProgram(const std::string& dir, const std::string& script) {
-    std::string path = dir + "/script.txt";
-    std::ofstream(path) << script;
-    std::string cmd = std::string(BRINDEL_HEADLESS) + " script '" + path + "' --players A,B --packs 'Tout doux' --save-dir '" +
-                      dir + "' > '" + dir + "/out.txt' 2>&1";
-    int rc = std::system(cmd.c_str());
-    if (rc != 0) {
-        std::ifstream in(dir + "/out.txt");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        ADD_FAILURE() << ss.str();
-    }
-    return rc;
+    return testing_support::runProgram(dir, script, "--players A,B --packs 'Tout doux'");
 }
 
 } // namespace

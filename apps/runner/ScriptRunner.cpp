@@ -163,11 +163,21 @@ int ScriptRunner::runLine(const std::string& raw, int lineNo) {
         return Ok;
     }
     if (cmd == "shown" || cmd == "hidden") {
-        if (rest.empty()) return fail(BadScript, lineNo, cmd + " needs an element name");
-        ui::Element* e = element(rest);
-        if (!e) return fail(BadScript, lineNo, "no element '" + rest + "' on screen " + engine.screenName());
+        std::string name;
+        int n = 1;
+        args >> name;
+        if (name.empty()) return fail(BadScript, lineNo, cmd + " needs an element name");
+        if (!(args >> std::ws).eof() && (!(args >> n) || n < 1)) return fail(BadScript, lineNo, cmd + ": bad index");
+        // The N-th element of that name in tree order, shown or not.
+        ui::Element* e = nullptr;
+        int seen = 0;
+        walk(engine.scene()->root(), [&](ui::Element& x) {
+            if (!e && x.name() == name && ++seen == n) e = &x;
+        });
+        std::string what = "'" + name + "'" + (n > 1 ? " number " + std::to_string(n) : "");
+        if (!e) return fail(BadScript, lineNo, "no element " + what + " on screen " + engine.screenName());
         if (e->isShown() != (cmd == "shown"))
-            return fail(Mismatch, lineNo, "'" + rest + "' is " + (e->isShown() ? "shown" : "hidden"));
+            return fail(Mismatch, lineNo, what + " is " + (e->isShown() ? "shown" : "hidden"));
         return Ok;
     }
     if (cmd == "list") {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 namespace testing_support {
 
 std::string freshDir(const std::string& tag) {
@@ -10,6 +14,21 @@ std::string freshDir(const std::string& tag) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
+}
+
+int runProgram(const std::string& dir, const std::string& script, const std::string& options) {
+    std::string path = dir + "/script.txt";
+    std::ofstream(path, std::ios::binary) << script;
+    std::string cmd = std::string(BRINDEL_HEADLESS) + " script '" + path + "' --save-dir '" + dir + "' " + options +
+                      " > '" + dir + "/out.txt' 2>&1";
+    int rc = std::system(cmd.c_str());
+    if (rc != 0) {
+        std::ifstream in(dir + "/out.txt");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        ADD_FAILURE() << "script failed:\n" << ss.str();
+    }
+    return rc;
 }
 
 Game::Game(const std::string& tag, uint32_t seed, int width, int height) : dir_(freshDir(tag)) {

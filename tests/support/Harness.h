@@ -12,6 +12,8 @@
 namespace testing_support {
 
 std::string freshDir(const std::string& tag);
+// Runs the headless program on a script with a save directory; returns its exit status (output on failure).
+int runProgram(const std::string& dir, const std::string& script, const std::string& options = {});
 
 class Game {
 public:
