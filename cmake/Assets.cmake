@@ -40,14 +40,15 @@ if(BRINDEL_FONT_PYTHON)
   endif()
 endif()
 if(NOT _have_fonttools)
-  message(WARNING "fontTools not found for /usr/bin/python3 (Debian package python3-fonttools): "
-                  "embedding the full font files.")
+  message(WARNING "No fontTools for '${BRINDEL_FONT_PYTHON}' (Debian package python3-fonttools): "
+                  "embedding the full font files, with only part of their kerning.")
 endif()
 
 # Hinting is dropped (stb_truetype ignores it); the name table keeps copyright and licence.
 set(_subset_common --no-hinting --notdef-outline --name-IDs=0,1,2,3,4,5,6,13,14)
 
-# brindel_embed_font(<symbol> <font> <unicodes> <subset args...>) -> adds <symbol>.cpp to brindel_assets
+# brindel_embed_font(<symbol> <font> <unicodes> <flatten kerning ON/OFF> <more subset args...>)
+# adds <symbol>.cpp, defining brindel::assets::<symbol> and <symbol>Size, to brindel_assets.
 function(brindel_embed_font symbol font unicodes flatten)
   get_filename_component(stem ${font} NAME_WE)
   set(embedded ${font})

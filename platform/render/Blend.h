@@ -44,13 +44,16 @@ inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
         const uint8_t px[4] = {c.r, c.g, c.b, 255};
         uint32_t v;
         std::memcpy(&v, px, 4);
-        for (int i = 0; i < n; ++i) std::memcpy(p + 4 * i, &v, 4);
+        for (int i = 0; i < n; ++i)
+            std::memcpy(p + 4 * i, &v, 4);
         return;
     }
     unsigned opaque = 255;
-    for (int i = 0; i < n; ++i) opaque &= p[4 * i + 3];
+    for (int i = 0; i < n; ++i)
+        opaque &= p[4 * i + 3];
     if (opaque != 255) {
-        for (int i = 0; i < n; ++i) blendPixel(p + 4 * i, c, a);
+        for (int i = 0; i < n; ++i)
+            blendPixel(p + 4 * i, c, a);
         return;
     }
     // Opaque destination: two channels per 32-bit lane pair, the same rounding as div255. The alpha
@@ -58,7 +61,8 @@ inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
     const uint8_t src[4] = {c.r, c.g, c.b, 255};
     uint32_t s;
     std::memcpy(&s, src, 4);
-    const uint32_t inv = 255 - a, srb = (s & 0x00FF00FFu) * a + 0x00800080u, sag = ((s >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+    const uint32_t inv = 255 - a, srb = (s & 0x00FF00FFu) * a + 0x00800080u,
+                   sag = ((s >> 8) & 0x00FF00FFu) * a + 0x00800080u;
     for (int i = 0; i < n; ++i) {
         uint32_t v;
         std::memcpy(&v, p + 4 * i, 4);
@@ -80,8 +84,10 @@ inline unsigned coverageAlpha(float cov, uint8_t alpha) {
 // The whole pixels touched by a float rectangle, within `limit`; safe for any finite input.
 inline IRect pixelBox(float x, float y, float w, float h, const IRect& limit) {
     auto fit = [](float v, int lo, int hi) { return !(v > float(lo)) ? lo : (v >= float(hi) ? hi : int(v)); };
-    const int x0 = fit(std::floor(x), limit.x, limit.x + limit.w), x1 = fit(std::ceil(x + w), limit.x, limit.x + limit.w);
-    const int y0 = fit(std::floor(y), limit.y, limit.y + limit.h), y1 = fit(std::ceil(y + h), limit.y, limit.y + limit.h);
+    const int x0 = fit(std::floor(x), limit.x, limit.x + limit.w),
+              x1 = fit(std::ceil(x + w), limit.x, limit.x + limit.w);
+    const int y0 = fit(std::floor(y), limit.y, limit.y + limit.h),
+              y1 = fit(std::ceil(y + h), limit.y, limit.y + limit.h);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 

@@ -109,7 +109,8 @@ const GlyphBitmap& FontFace::bitmap(int glyph, float scale, int subpixel) const 
     if (x1 > x0 && y1 > y0 && area <= kMaxGlyphPixels) {
         g.x0 = x0, g.y0 = y0, g.w = x1 - x0, g.h = y1 - y0;
         g.alpha.assign(std::size_t(area), 0);
-        stbtt_MakeGlyphBitmapSubpixel(&info_->font, g.alpha.data(), g.w, g.h, g.w, scale, scale, shift, 0.f, glyph);
+        stbtt_MakeGlyphBitmapSubpixel(&info_->font, g.alpha.data(), g.w, g.h, g.w, scale, scale, shift, 0.f,
+                                      glyph);
     }
     if (cache.bytes + g.alpha.size() > GlyphCache::kBudget) {
         cache.map.clear();

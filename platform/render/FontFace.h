@@ -16,7 +16,7 @@ struct GlyphBitmap {
 };
 
 class FontFace {
-public:
+  public:
     static constexpr int kSubpixels = 4; // horizontal pen positions per pixel
 
     FontFace(const unsigned char* data, std::size_t size);
@@ -45,7 +45,7 @@ public:
     // until the next call on this thread.
     const GlyphBitmap& bitmap(int glyph, float scale, int subpixel) const;
 
-private:
+  private:
     struct Info;
     std::unique_ptr<Info> info_;
     bool valid_ = false;

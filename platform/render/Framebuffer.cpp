@@ -36,7 +36,8 @@ void clear(Framebuffer& fb, const IRect& clip, RGBA color) {
     const uint8_t px[4] = {color.r, color.g, color.b, color.a};
     for (int y = r.y; y < r.y + r.h; ++y) {
         uint8_t* p = detail::pixelAt(fb, r.x, y);
-        for (int i = 0; i < r.w; ++i) std::memcpy(p + 4 * i, px, 4);
+        for (int i = 0; i < r.w; ++i)
+            std::memcpy(p + 4 * i, px, 4);
     }
 }
 
@@ -60,7 +61,8 @@ std::vector<uint8_t> toRgb(const Framebuffer& fb) {
     if (fb.pixels.size() < n * 4) return {};
     const uint8_t* s = fb.pixels.data();
     uint8_t* d = rgb.data();
-    for (std::size_t i = 0; i < n; ++i, s += 4, d += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2];
+    for (std::size_t i = 0; i < n; ++i, s += 4, d += 3)
+        d[0] = s[0], d[1] = s[1], d[2] = s[2];
     return rgb;
 }
 

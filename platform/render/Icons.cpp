@@ -41,7 +41,8 @@ char32_t iconCodepoint(Icon icon) {
 }
 
 void drawIcon(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h, Icon icon, RGBA color) {
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h) || color.a == 0) return;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h) || color.a == 0)
+        return;
     const FontFace& face = FontFace::icons();
     const float side = std::min(w, h);
     const int glyph = face.glyphFor(iconCodepoint(icon));

@@ -58,6 +58,9 @@ struct TextFit {
 
 // Text is UTF-8; invalid bytes show as U+FFFD, missing glyphs as a box. Kerning applied.
 // Shrinks the size until the text fits the box (down to minSize).
+// Sizes tried: style.size, then whole pixel sizes, then minSize. A block of n lines is
+// size + (n - 1) * size * lineSpacing tall; widths leave out trailing spaces.
+// drawText never draws outside clip and the box's pixels; it returns the same fit as measureText.
 TextFit measureText(std::string_view utf8, float boxW, float boxH, const TextStyle& style);
 TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h, std::string_view utf8,
                  const TextStyle& style);
@@ -66,7 +69,7 @@ enum class Icon {
     Tick, Pair, Share, Star, Close, Add, Delete, Play, Rules, Link, Chat, Games, Quit, Replay, Home, Back, Timer,
     Person, Phone
 };
-// The icon glyph centred in the box, as large as fits.
+// The icon glyph centred in the box, as large as fits (its square design grid, padding included).
 void drawIcon(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h, Icon icon, RGBA color);
 
 // Converts 8-bit channels (c / 255) for display.

@@ -10,10 +10,14 @@
 namespace gfx {
 namespace {
 
-float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
+float clamp01(float v) {
+    return v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
+}
 
 // Length of [a, a+1] inside [lo, hi].
-float overlap(float a, float lo, float hi) { return clamp01(std::min(a + 1.f, hi) - std::max(a, lo)); }
+float overlap(float a, float lo, float hi) {
+    return clamp01(std::min(a + 1.f, hi) - std::max(a, lo));
+}
 
 // Float pixel coordinate to an int inside [lo, hi]; safe for huge values.
 int clampInt(float v, int lo, int hi) {
@@ -58,8 +62,10 @@ struct RoundRect {
         o.cy = overlap(float(py), y0, y1);
         if (o.cy <= 0.f) return o;
         const float yc = float(py) + 0.5f;
-        if (r > 0.f && yc < y0 + r) o.dy = y0 + r - yc;
-        else if (r > 0.f && yc > y1 - r) o.dy = yc - (y1 - r);
+        if (r > 0.f && yc < y0 + r)
+            o.dy = y0 + r - yc;
+        else if (r > 0.f && yc > y1 - r)
+            o.dy = yc - (y1 - r);
         o.corner = o.dy > 0.f;
 
         float lo = std::floor(x0), hi = std::ceil(x1), s0, s1;
@@ -121,7 +127,8 @@ void drawRow(uint8_t* rowPx, const Row& out, const Row* in, RGBA color) {
     }
 }
 
-void drawShape(Framebuffer& fb, const IRect& clip, const RoundRect& outer, const RoundRect* inner, RGBA color) {
+void drawShape(Framebuffer& fb, const IRect& clip, const RoundRect& outer, const RoundRect* inner,
+               RGBA color) {
     const IRect c = intersect(clip, fb.bounds());
     if (c.empty() || color.a == 0) return;
     const int y0 = clampInt(std::floor(outer.y0), c.y, c.y + c.h);
@@ -157,7 +164,8 @@ void strokeRoundRect(Framebuffer& fb, const IRect& clip, float x, float y, float
         return;
     }
     // The inner edge is the outer one moved in by `stroke`: its corners shrink by the same amount.
-    const RoundRect inner(x + stroke, y + stroke, w - 2 * stroke, h - 2 * stroke, std::max(outer.r - stroke, 0.f));
+    const RoundRect inner(x + stroke, y + stroke, w - 2 * stroke, h - 2 * stroke,
+                          std::max(outer.r - stroke, 0.f));
     drawShape(fb, clip, outer, &inner, color);
 }
 

@@ -32,12 +32,14 @@ struct Line {
 // selectors, direction marks, emoji modifiers and tags, controls.
 bool takesNoRoom(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
-    static constexpr struct { char32_t lo, hi; } ranges[] = {
-        {0x00AD, 0x00AD},   {0x0300, 0x036F},   {0x0483, 0x0489},   {0x0591, 0x05BD},   {0x05BF, 0x05C7},
-        {0x0610, 0x061A},   {0x064B, 0x065F},   {0x0670, 0x0670},   {0x06D6, 0x06ED},   {0x0E31, 0x0E31},
-        {0x0E34, 0x0E3A},   {0x0E47, 0x0E4E},   {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},   {0x200B, 0x200F},
-        {0x202A, 0x202E},   {0x2060, 0x206F},   {0x20D0, 0x20FF},   {0xFE00, 0xFE0F},   {0xFE20, 0xFE2F},
-        {0xFEFF, 0xFEFF},   {0x1F3FB, 0x1F3FF}, {0xE0000, 0xE007F}, {0xE0100, 0xE01EF},
+    static constexpr struct {
+        char32_t lo, hi;
+    } ranges[] = {
+        {0x00AD, 0x00AD}, {0x0300, 0x036F},   {0x0483, 0x0489},   {0x0591, 0x05BD},   {0x05BF, 0x05C7},
+        {0x0610, 0x061A}, {0x064B, 0x065F},   {0x0670, 0x0670},   {0x06D6, 0x06ED},   {0x0E31, 0x0E31},
+        {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E},   {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},   {0x200B, 0x200F},
+        {0x202A, 0x202E}, {0x2060, 0x206F},   {0x20D0, 0x20FF},   {0xFE00, 0xFE0F},   {0xFE20, 0xFE2F},
+        {0xFEFF, 0xFEFF}, {0x1F3FB, 0x1F3FF}, {0xE0000, 0xE007F}, {0xE0100, 0xE01EF},
     };
     for (const auto& r : ranges)
         if (c >= r.lo && c <= r.hi) return true;
@@ -46,7 +48,11 @@ bool takesNoRoom(char32_t c) {
 
 // Base letter + combining accent typed apart (decomposed input) to the precomposed letter the font has.
 char32_t compose(char32_t base, char32_t mark) {
-    static constexpr struct { char16_t mark; const char* bases; const char16_t* made; } table[] = {
+    static constexpr struct {
+        char16_t mark;
+        const char* bases;
+        const char16_t* made;
+    } table[] = {
         {0x0300, "AEIOUaeiou", u"ÀÈÌÒÙàèìòù"},
         {0x0301, "AEIOUYaeiouy", u"ÁÉÍÓÚÝáéíóúý"},
         {0x0302, "AEIOUaeiou", u"ÂÊÎÔÛâêîôû"},
@@ -64,7 +70,9 @@ char32_t compose(char32_t base, char32_t mark) {
     return 0;
 }
 
-bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+bool isRegionalIndicator(char32_t c) {
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
 
 std::vector<Item> toItems(std::string_view utf8, const FontFace& face) {
     const std::u32string text = decodeUtf8(utf8);
@@ -132,9 +140,11 @@ std::vector<Item> toItems(std::string_view utf8, const FontFace& face) {
 }
 
 float lineWidth(const std::vector<Item>& items, std::size_t b, std::size_t e) {
-    while (e > b && items[e - 1].kind == Kind::Space) --e;
+    while (e > b && items[e - 1].kind == Kind::Space)
+        --e;
     float w = 0;
-    for (std::size_t i = b; i < e; ++i) w += float(items[i].advance + (i > b ? items[i].kern : 0));
+    for (std::size_t i = b; i < e; ++i)
+        w += float(items[i].advance + (i > b ? items[i].kern : 0));
     return w;
 }
 
@@ -154,7 +164,8 @@ void breakParagraph(const std::vector<Item>& items, std::size_t b, std::size_t e
             if (it.kind == Kind::Space && j > start && items[j - 1].kind != Kind::Space) {
                 end = j, canBreak = true;
                 next = j;
-                while (next < e && items[next].kind == Kind::Space) ++next;
+                while (next < e && items[next].kind == Kind::Space)
+                    ++next;
             } else if (it.cp == U'-' && j > start && j + 1 < e && items[j + 1].kind == Kind::Glyph) {
                 end = next = j + 1, canBreak = true;
             }
@@ -176,9 +187,12 @@ std::vector<Line> layout(const std::vector<Item>& items, float maxW) {
     std::size_t b = 0;
     for (;;) {
         std::size_t e = b;
-        while (e < items.size() && items[e].kind != Kind::Newline) ++e;
-        if (e == b) lines.push_back({b, b, 0.f});
-        else breakParagraph(items, b, e, maxW, lines);
+        while (e < items.size() && items[e].kind != Kind::Newline)
+            ++e;
+        if (e == b)
+            lines.push_back({b, b, 0.f});
+        else
+            breakParagraph(items, b, e, maxW, lines);
         if (e == items.size()) break;
         b = e + 1;
     }
@@ -201,7 +215,8 @@ Laid layoutAt(const std::vector<Item>& items, const FontFace& face, float size, 
     const float maxW = style.wrap ? boxW / scale : std::numeric_limits<float>::infinity();
     out.lines = layout(items, maxW);
     float widest = 0;
-    for (const Line& l : out.lines) widest = std::max(widest, l.width);
+    for (const Line& l : out.lines)
+        widest = std::max(widest, l.width);
     const int n = int(out.lines.size());
     out.fit.size = size;
     out.fit.lines = n;
@@ -219,8 +234,8 @@ Laid fitText(const std::vector<Item>& items, float boxW, float boxH, const TextS
     if (!(boxW >= 0.f)) boxW = 0; // also NaN
     if (!(boxH >= 0.f)) boxH = 0;
     const float top = std::min(style.size, 1e6f);
-    const float bottom =
-        std::isfinite(style.minSize) ? std::clamp(style.minSize, std::min(1.f, top), top) : std::min(1.f, top);
+    const float bottom = std::isfinite(style.minSize) ? std::clamp(style.minSize, std::min(1.f, top), top)
+                                                      : std::min(1.f, top);
 
     Laid first = layoutAt(items, face, top, boxW, boxH, style);
     if (first.fit.fits || bottom >= top) return first;
@@ -251,8 +266,8 @@ TextFit measureText(std::string_view utf8, float boxW, float boxH, const TextSty
     return fitText(toItems(utf8, FontFace::text()), boxW, boxH, style).fit;
 }
 
-TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h, std::string_view utf8,
-                 const TextStyle& style) {
+TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h,
+                 std::string_view utf8, const TextStyle& style) {
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return {};
     const FontFace& face = FontFace::text();
     const std::vector<Item> items = toItems(utf8, face);
@@ -265,8 +280,10 @@ TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, 
     const float size = laid.fit.size, scale = face.scaleForHeight(size);
     const float lineStep = size * spacingOf(style);
     float top = y;
-    if (style.valign == VAlign::Middle) top = y + (h - laid.fit.height) * 0.5f;
-    else if (style.valign == VAlign::Bottom) top = y + h - laid.fit.height;
+    if (style.valign == VAlign::Middle)
+        top = y + (h - laid.fit.height) * 0.5f;
+    else if (style.valign == VAlign::Bottom)
+        top = y + h - laid.fit.height;
 
     for (std::size_t k = 0; k < laid.lines.size(); ++k) {
         const Line& line = laid.lines[k];
@@ -275,8 +292,10 @@ TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, 
         const int baseline = int(std::lround(lineTop + float(face.ascent()) * scale));
         const float lw = line.width * scale;
         float pen = x;
-        if (style.halign == HAlign::Center) pen = x + (w - lw) * 0.5f;
-        else if (style.halign == HAlign::Right) pen = x + w - lw;
+        if (style.halign == HAlign::Center)
+            pen = x + (w - lw) * 0.5f;
+        else if (style.halign == HAlign::Right)
+            pen = x + w - lw;
         for (std::size_t i = line.begin; i < line.end; ++i) {
             const Item& it = items[i];
             if (i > line.begin) pen += float(it.kern) * scale;

@@ -26,7 +26,8 @@ std::u32string decodeUtf8(std::string_view s) {
             cp = ((b & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
             if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) len = 3; // not overlong, not a surrogate
         } else if (b >= 0xF0 && b <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-            cp = ((b & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+            cp = ((b & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) |
+                 (p[i + 3] & 0x3Fu);
             if (cp >= 0x10000 && cp <= 0x10FFFF) len = 4;
         }
         if (len == 0) { // one replacement per bad byte; the next byte gets its own chance
