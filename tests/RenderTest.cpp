@@ -510,27 +510,33 @@ TEST(TextTest, HostileInputStaysInsideTheBox) {
             s += "\xcc\x81\xcc\x88"; // U+0301 U+0308
         return s;
     }();
-    const std::string cases[] = {
-        "\xff\xfe\xfd",
-        "Zo\xe9 la \xc3",
-        "\xed\xa0\x80\xed\xb0\x80",
-        marks,
-        "\xcc\x81\xcc\x81\xcc\x81",
-        "👨‍👩‍👧‍👦 🇫🇷🇫🇷 ❤️ 👍🏽",
-        "\x01\x02\x1b[31mrouge\x7f",
-        std::string(3000, 'm'),
-        std::string("nul\0nul", 7),
-        "\t\t\u2028\u200b\u202f!",
+    const struct {
+        std::string text;
+        bool ink; // something visible in it
+    } cases[] = {
+        {"\xff\xfe\xfd", true},
+        {"Zo\xe9 la \xc3", true},
+        {"\xed\xa0\x80\xed\xb0\x80", true},
+        {marks, true},
+        {"\xcc\x81\xcc\x81\xcc\x81", false},
+        {"👨‍👩‍👧‍👦 🇫🇷🇫🇷 ❤️ 👍🏽", true},
+        {"\x01\x02\x1b[31mrouge\x7f", true},
+        {std::string(3000, 'm'), true},
+        {std::string("nul\0nul", 7), true},
+        {"\t\t\u2028\u200b\u202f!", true},
+        {"\x01\x02\u200d\ufe0f", false},
     };
     const IRect box{20, 15, 100, 40};
-    for (const std::string& text : cases) {
+    for (const auto& [text, ink] : cases) {
         for (auto valign : {gfx::VAlign::Top, gfx::VAlign::Middle, gfx::VAlign::Bottom}) {
             Framebuffer fb = patterned(140, 70);
             const Framebuffer before = fb;
             gfx::TextStyle st = style(36, 30);
             st.valign = valign;
             gfx::drawText(fb, fb.bounds(), float(box.x), float(box.y), float(box.w), float(box.h), text, st);
-            for (auto [x, y] : changed(fb, before))
+            const auto diff = changed(fb, before);
+            EXPECT_EQ(!diff.empty(), ink) << text;
+            for (auto [x, y] : diff)
                 ASSERT_TRUE(inside(box, x, y)) << x << "," << y << " " << text;
         }
     }
