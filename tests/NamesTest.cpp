@@ -59,8 +59,9 @@ void typeName(Game& g, const std::string& typed) {
 void expectLabelsFit(Game& g, const std::string& where) {
     std::function<void(ui::Element&)> walk = [&](ui::Element& e) {
         if (!e.isShown()) return;
-        if (auto* l = dynamic_cast<ui::Label*>(&e); l && !l->text().empty())
+        if (auto* l = dynamic_cast<ui::Label*>(&e); l && !l->text().empty()) {
             EXPECT_TRUE(l->fit().fits) << where << ": label " << l->name() << " \"" << l->text() << "\" overflows";
+        }
         for (auto& c : e.children()) walk(*c);
     };
     walk(g.engine().scene()->root());
