@@ -1,6 +1,7 @@
 // PNG encoding of RGB frames for screenshots and the share picture: 8-bit truecolour, no row filters,
 // one IDAT holding a libdeflate zlib stream. Builds without libdeflate (the web) have no encoder.
 #include <cstring>
+#include <memory>
 
 #include "platform/render/Render.h"
 
@@ -37,17 +38,20 @@ bool encodePng(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& 
     if (rowBytes > (std::size_t(1) << 30) / std::size_t(height)) return false;
     const std::size_t rawSize = rowBytes * std::size_t(height);
 
-    std::vector<uint8_t> raw(rawSize);
+    // Buffers are written whole before they are read: no zero-filling of megabytes.
+    std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);
     for (int y = 0; y < height; ++y) {
-        uint8_t* row = raw.data() + rowBytes * std::size_t(y);
+        uint8_t* row = raw.get() + rowBytes * std::size_t(y);
         row[0] = 0; // filter: none
         std::memcpy(row + 1, rgb + std::size_t(y) * std::size_t(width) * 3, rowBytes - 1);
     }
 
-    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    // Level 1: flat UI pictures come out smaller than libpng's defaults and several times faster.
+    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
     if (!c) return false;
-    std::vector<uint8_t> z(libdeflate_zlib_compress_bound(c, rawSize));
-    const std::size_t zSize = libdeflate_zlib_compress(c, raw.data(), rawSize, z.data(), z.size());
+    const std::size_t bound = libdeflate_zlib_compress_bound(c, rawSize);
+    std::unique_ptr<uint8_t[]> z(new uint8_t[bound]);
+    const std::size_t zSize = libdeflate_zlib_compress(c, raw.get(), rawSize, z.get(), bound);
     libdeflate_free_compressor(c);
     if (zSize == 0) return false;
 
@@ -60,7 +64,7 @@ bool encodePng(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& 
     const uint8_t rest[5] = {8, 2, 0, 0, 0}; // 8 bits, truecolour, deflate, adaptive filtering, no interlace
     ihdr.insert(ihdr.end(), rest, rest + 5);
     chunk(out, "IHDR", ihdr.data(), ihdr.size());
-    chunk(out, "IDAT", z.data(), zSize);
+    chunk(out, "IDAT", z.get(), zSize);
     chunk(out, "IEND", nullptr, 0);
     return true;
 }
