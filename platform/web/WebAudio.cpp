@@ -1,0 +1,87 @@
+// Audio: WebAudio. Browsers keep sound off until a user gesture, so the AudioContext is made (or
+// resumed, after a phone call for instance) inside every tap's release. A sound's samples become an
+// AudioBuffer once, kept by name. The buzzer also vibrates the phone where the browser can.
+// Limits: nothing plays before the first tap (the game makes no sound before one anyway).
+#include <emscripten.h>
+
+#include "platform/web/WebBackend.h"
+
+namespace web {
+namespace {
+
+EM_JS(void, jsUnlockAudio, (), {
+    var ctx = Module.brindelAudio;
+    if (!ctx) {
+        var Ctor = window.AudioContext || window.webkitAudioContext;
+        if (!Ctor) return;
+        ctx = Module.brindelAudio = new Ctor();
+        Module.brindelSounds = {};
+        /* Older iOS unlocks only once something has played inside the gesture: a silent sample. */
+        var silent = ctx.createBuffer(1, 1, 22050);
+        var src = ctx.createBufferSource();
+        src.buffer = silent;
+        src.connect(ctx.destination);
+        src.start(0);
+    }
+    if (ctx.state !== "running" && ctx.resume) {
+        var resumed = ctx.resume();
+        if (resumed && resumed.catch) resumed.catch(function() {});
+    }
+});
+
+// 1: played, 0: no audio here, -1: the context refused.
+EM_JS(int, jsPlaySound, (const char* name, const float* samples, int count, int rate, int vibrateMs), {
+    if (vibrateMs > 0 && navigator.vibrate) {
+        try {
+            navigator.vibrate(vibrateMs);
+        } catch (e) {
+        }
+    }
+    var ctx = Module.brindelAudio;
+    if (!ctx) return 0;
+    try {
+        var key = UTF8ToString(name) + "/" + count + "/" + rate;
+        var buffer = Module.brindelSounds[key];
+        if (!buffer) {
+            buffer = ctx.createBuffer(1, count, rate);
+            buffer.getChannelData(0).set(HEAPF32.subarray(samples >> 2, (samples >> 2) + count));
+            Module.brindelSounds[key] = buffer;
+        }
+        if (ctx.state !== "running" && ctx.resume) {
+        var resumed = ctx.resume();
+        if (resumed && resumed.catch) resumed.catch(function() {});
+    }
+        var src = ctx.createBufferSource();
+        src.buffer = buffer;
+        src.connect(ctx.destination);
+        src.start(0);
+        /* What reached WebAudio, for the browser tests. */
+        Module.brindelPlayed = (Module.brindelPlayed || 0) + 1;
+        return 1;
+    } catch (e) {
+        console.warn("audio: " + e);
+        return -1;
+    }
+});
+
+constexpr int kBuzzMs = 200;
+
+} // namespace
+
+void Backend::unlockAudio() { jsUnlockAudio(); }
+
+svc::Status Backend::play(const svc::Sound& sound) {
+    if (sound.samples.empty() || sound.sampleRate <= 0) return svc::Status::Failed;
+    int vibrate = sound.name == "buzzer" ? kBuzzMs : 0;
+    int r = jsPlaySound(sound.name.c_str(), sound.samples.data(), int(sound.samples.size()), sound.sampleRate, vibrate);
+    if (r > 0) return svc::Status::Ok;
+    if (r == 0) {
+        static bool said = false;
+        if (!said) svc::log("web: no audio before the first tap, or no WebAudio in this browser");
+        said = true;
+        return svc::Status::Unsupported;
+    }
+    return svc::Status::Failed;
+}
+
+} // namespace web

@@ -1,0 +1,132 @@
+// Web back end: the game as WebAssembly in a phone's browser, one file per concern.
+//   present   WebPresent.cpp    canvas sized to CSS px x devicePixelRatio, dirty-rectangle blit
+//   input     WebInput.cpp      touch and mouse in framebuffer pixels; taps finish inside the gesture
+//   text      WebTextInput.cpp  a real <input> raised over the focused name field
+//   audio     WebAudio.cpp      WebAudio unlocked by the first tap, vibration with the buzzer
+//   files     WebFiles.cpp      saves mirrored into localStorage at each rename (see there why)
+//   share     WebShare.cpp      PNG by the browser's encoder; Web Share API, else download + copy
+//   links     WebLinks.cpp      window.open in a new tab
+//   lifecycle WebLifecycle.cpp  clock paused while hidden, screen wake lock on "Play", no "Quitter"
+//   tests     WebTestHooks.cpp  window.brindel: where controls are, what labels read
+// Limits: a page cannot close itself (quit goes back to the title screen); no threads.
+#pragma once
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/services/Services.h"
+#include "platform/store/FileSystem.h"
+
+namespace web {
+
+// System-seeded generator with the same mapping to [low, high) as the other back ends.
+class SystemRandom : public svc::Random {
+public:
+    SystemRandom();
+    int range(int low, int high) override;
+
+private:
+    std::mt19937 gen_;
+};
+
+// The save store's file calls on emscripten's in-memory file system, with every file that lands in
+// the data directory copied into localStorage in the same call (WebFiles.cpp).
+class MirroredFileSystem : public store::FileSystem {
+public:
+    explicit MirroredFileSystem(std::string dataDir);
+    // Copies the mirrored files back into the data directory; false when localStorage is unusable.
+    bool restore();
+    store::Result<std::string> readFile(const std::string& path) override;
+    store::Result<int> openForWrite(const std::string& path) override;
+    store::Result<size_t> write(int file, std::string_view data) override;
+    store::Status sync(int file) override;
+    store::Status close(int file) override;
+    store::Status rename(const std::string& from, const std::string& to) override;
+    store::Status makeDirectory(const std::string& path) override;
+    store::Status syncDirectory(const std::string& path) override;
+    store::Status remove(const std::string& path) override;
+
+private:
+    // The localStorage key of a path in the data directory, empty for any other path.
+    std::string keyOf(const std::string& path) const;
+    std::string dir_;
+    bool usable_ = false;
+};
+
+class Backend : public svc::Log,
+                public svc::Audio,
+                public svc::Links,
+                public svc::ShareSheet,
+                public svc::Application,
+                public svc::Paths,
+                public svc::Pictures,
+                public eng::EngineObserver {
+public:
+    Backend();
+    ~Backend() override;
+    static Backend& current();
+
+    eng::Engine& engine() { return engine_; }
+    // Registers the browser's events, sizes the canvas and loads the title screen.
+    void start();
+
+    // The frame: engine frame, blit of the redrawn rectangle, the name input kept over its field,
+    // then another animation frame only while something moves.
+    void runFrame();
+    void requestFrame();
+
+    // Present (WebPresent.cpp): measures the canvas now and on every change of size or pixel ratio.
+    void installPresent();
+    void resized(int pixelWidth, int pixelHeight, double cssWidth, double cssHeight);
+    void blit(const gfx::IRect& r);
+    void blitAll();
+    // Framebuffer pixels per CSS pixel, both axes (the canvas may be rounded to whole pixels).
+    double pixelsPerCssX() const { return cssW_ > 0 ? pw_ / cssW_ : 1; }
+    double pixelsPerCssY() const { return cssH_ > 0 ? ph_ / cssH_ : 1; }
+
+    // Input (WebInput.cpp, WebTextInput.cpp).
+    void installInput();
+    void installTextInput();
+    void syncTextInput();
+    // From the page's <input>: its whole value, Return, and the end of editing without Return.
+    std::string textChanged(const std::string& value);
+    void textReturn(const std::string& value);
+    void textBlurred();
+
+    // Audio (WebAudio.cpp): the context is made or resumed inside a tap.
+    void unlockAudio();
+
+    // Lifecycle (WebLifecycle.cpp).
+    void installLifecycle();
+    // window.brindel for browser tests and the web benchmark (WebTestHooks.cpp).
+    void installTestHooks();
+    void visibilityChanged(bool hidden);
+
+    // Services.
+    void write(std::string_view line) override;
+    svc::Status play(const svc::Sound& sound) override;
+    svc::Status open(std::string_view url) override;
+    svc::Status show(const svc::ShareRequest& request) override;
+    void quit() override;
+    std::string dataDir() override { return "/brindel/data"; }
+    std::string cacheDir() override { return "/brindel/cache"; }
+    svc::Status write(const std::string& path, const uint8_t* rgb, int width, int height) override;
+    void screenLoaded(const std::string& name) override;
+
+private:
+    SystemRandom random_;
+    eng::Engine engine_;
+    MirroredFileSystem files_;
+    bool scheduled_ = false;
+    bool inFrame_ = false;
+    bool idle_ = true;
+    double lastFrameMs_ = 0;
+    int pw_ = 0, ph_ = 0;
+    double cssW_ = 0, cssH_ = 0;
+    bool inputShown_ = false;
+    gfx::IRect inputRect_{};
+    bool firstFramePresented_ = false;
+};
+
+} // namespace web

@@ -1,0 +1,98 @@
+// Input: touch and mouse on the canvas, in framebuffer pixels. One finger is followed at a time.
+// A press runs a frame at once; a release runs its frame inside the touchend/mouseup handler, so what
+// a tap does (focus the name input, unlock audio, share, open a link) happens within the user gesture
+// that browsers require for it.
+#include <emscripten/html5.h>
+
+#include "platform/web/WebBackend.h"
+
+namespace web {
+namespace {
+
+constexpr long kNoTouch = -1;
+long g_touch = kNoTouch;
+bool g_mouseDown = false;
+
+struct Point {
+    float x, y;
+};
+
+Point toPixels(const Backend& b, double cssX, double cssY) {
+    return {float(cssX * b.pixelsPerCssX()), float(cssY * b.pixelsPerCssY())};
+}
+
+void press(Backend& b, Point p) {
+    b.engine().pointerDown(p.x, p.y);
+    b.runFrame();
+}
+
+void release(Backend& b, Point p) {
+    b.unlockAudio();
+    b.engine().pointerUp(p.x, p.y);
+    b.runFrame(); // the press had its own frame, so this one delivers the release: the tap happens here
+}
+
+void move(Backend& b, Point p) {
+    b.engine().pointerMove(p.x, p.y);
+    b.requestFrame();
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    Backend& b = Backend::current();
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        Point p = toPixels(b, t.targetX, t.targetY);
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            if (g_touch != kNoTouch) continue;
+            g_touch = t.identifier;
+            press(b, p);
+        } else if (t.identifier != g_touch) {
+            continue;
+        } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+            move(b, p);
+        } else if (type == EMSCRIPTEN_EVENT_TOUCHEND) {
+            g_touch = kNoTouch;
+            release(b, p);
+        } else { // cancelled: released away from everything, so nothing is tapped
+            g_touch = kNoTouch;
+            b.engine().pointerUp(-1, -1);
+            b.runFrame();
+        }
+    }
+    // No emulated mouse events, no scrolling, no double-tap zoom.
+    return EM_TRUE;
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    Backend& b = Backend::current();
+    Point p = toPixels(b, e->targetX, e->targetY);
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        if (e->button != 0) return EM_FALSE;
+        g_mouseDown = true;
+        press(b, p);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+        if (e->button != 0 || !g_mouseDown) return EM_FALSE;
+        g_mouseDown = false;
+        release(b, p);
+    } else if (g_mouseDown) {
+        move(b, p);
+    }
+    // Let the browser move focus as usual: a click away from the name input blurs it.
+    return EM_FALSE;
+}
+
+} // namespace
+
+void Backend::installInput() {
+    const char* canvas = "#canvas";
+    emscripten_set_touchstart_callback(canvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchmove_callback(canvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchend_callback(canvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchcancel_callback(canvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_mousedown_callback(canvas, nullptr, EM_FALSE, onMouse);
+    emscripten_set_mouseup_callback(canvas, nullptr, EM_FALSE, onMouse);
+    emscripten_set_mousemove_callback(canvas, nullptr, EM_FALSE, onMouse);
+}
+
+} // namespace web

@@ -1,0 +1,108 @@
+// Share: the picture is encoded by the browser (canvas.toDataURL, synchronous, so the share that follows
+// stays inside the tap's user gesture) and written to the in-memory file system; the share sheet is the
+// Web Share API with the PNG file and the message. Where files cannot be shared (desktop browsers, old
+// phones) the picture is downloaded and the message copied to the clipboard, with a short notice.
+// Limits: the subject is not sent: a Web Share title is not a mail subject everywhere, and some
+// targets show it as an extra line over the message.
+#include <emscripten.h>
+
+#include "platform/web/WebBackend.h"
+
+namespace web {
+namespace {
+
+// 1 on success. Written under "<path>.tmp" and renamed, like every picture the game writes.
+EM_JS(int, jsWritePicture, (const char* path, const uint8_t* rgb, int width, int height), {
+    try {
+        var canvas = document.createElement("canvas");
+        canvas.width = width;
+        canvas.height = height;
+        var ctx = canvas.getContext("2d");
+        var img = ctx.createImageData(width, height);
+        var d = img.data;
+        var n = width * height;
+        for (var i = 0, s = rgb, o = 0; i < n; ++i, s += 3, o += 4) {
+            d[o] = HEAPU8[s];
+            d[o + 1] = HEAPU8[s + 1];
+            d[o + 2] = HEAPU8[s + 2];
+            d[o + 3] = 255;
+        }
+        ctx.putImageData(img, 0, 0);
+        var url = canvas.toDataURL("image/png");
+        var comma = url.indexOf(",");
+        if (url.indexOf("data:image/png") !== 0 || comma < 0) return 0;
+        var bin = atob(url.substring(comma + 1));
+        var bytes = new Uint8Array(bin.length);
+        for (var j = 0; j < bin.length; ++j) bytes[j] = bin.charCodeAt(j);
+        var target = UTF8ToString(path);
+        FS.writeFile(target + ".tmp", bytes);
+        FS.rename(target + ".tmp", target);
+        return 1;
+    } catch (e) {
+        console.warn("picture: " + e);
+        return 0;
+    }
+});
+
+// 1: the share sheet opened, 2: downloaded and copied instead, 0: failed.
+EM_JS(int, jsShare, (const char* path, const char* fileName, const char* text, const char* notice), {
+    var message = UTF8ToString(text);
+    var name = UTF8ToString(fileName);
+    var file;
+    try {
+        var bytes = FS.readFile(UTF8ToString(path));
+        file = new File([bytes], name, {type: "image/png"});
+    } catch (e) {
+        console.warn("share: " + e);
+        return 0;
+    }
+    var noticeText = UTF8ToString(notice);
+    function fallback() {
+        var url = URL.createObjectURL(file);
+        var a = document.createElement("a");
+        a.href = url;
+        a.download = name;
+        a.style.display = "none";
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+        if (navigator.clipboard && navigator.clipboard.writeText) {
+            navigator.clipboard.writeText(message).catch(function() {});
+        }
+        var box = document.getElementById("notice");
+        if (box) {
+            box.textContent = noticeText;
+            box.classList.add("shown");
+            clearTimeout(Module.brindelNoticeTimer);
+            Module.brindelNoticeTimer = setTimeout(function() { box.classList.remove("shown"); }, 3500);
+        }
+        Module.brindelDownloads = (Module.brindelDownloads || 0) + 1;
+    }
+    var data = {files: [file], text: message};
+    if (navigator.share && navigator.canShare && navigator.canShare(data)) {
+        navigator.share(data).catch(function(e) {
+            /* Closing the sheet is the player saying no; any other refusal falls back. */
+            if (!e || e.name !== "AbortError") fallback();
+        });
+        return 1;
+    }
+    fallback();
+    return 2;
+});
+
+} // namespace
+
+svc::Status Backend::write(const std::string& path, const uint8_t* rgb, int width, int height) {
+    if (!rgb || width <= 0 || height <= 0) return svc::Status::Failed;
+    return jsWritePicture(path.c_str(), rgb, width, height) ? svc::Status::Ok : svc::Status::Failed;
+}
+
+svc::Status Backend::show(const svc::ShareRequest& request) {
+    if (request.files.empty()) return svc::Status::Failed;
+    int r = jsShare(request.files.front().c_str(), "shared img.png", request.text.c_str(),
+                    "Image téléchargée, message copié : colle-le où tu veux !");
+    return r ? svc::Status::Ok : svc::Status::Failed;
+}
+
+} // namespace web

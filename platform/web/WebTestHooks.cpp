@@ -1,0 +1,196 @@
+// window.brindel: what browser tests and the web benchmark need to see from outside the canvas, which
+// has no DOM controls: where a control is (CSS px, the same lookup as the scripted runner's), what a
+// label reads, what reached WebAudio, and whether the canvas shows exactly the framebuffer.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/web/WebBackend.h"
+
+namespace {
+
+std::string g_reply;
+
+void walk(ui::Element& e, const std::function<void(ui::Element&)>& f) {
+    f(e);
+    for (auto& c : e.children()) walk(*c, f);
+}
+
+void appendJsonString(std::string& out, const std::string& s) {
+    out += '"';
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    out += '"';
+}
+
+// Framebuffer pixels of an element's rectangle.
+void appendRect(std::string& out, ui::Element& e, float scale) {
+    ui::Rect r = e.rect();
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f,%.2f]", r.x * scale, r.y * scale, r.w * scale, r.h * scale);
+    out += buf;
+}
+
+eng::Scene* scene() { return web::Backend::current().engine().scene(); }
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* brindel_web_screen() {
+    g_reply = web::Backend::current().engine().screenName();
+    return g_reply.c_str();
+}
+
+// Visible controls called `name`: buttons by operation, buttons, fields and tap-blocking panels by name.
+EMSCRIPTEN_KEEPALIVE const char* brindel_web_controls(const char* name) {
+    g_reply = "[";
+    if (eng::Scene* s = scene()) {
+        const std::string wanted = name;
+        const float scale = s->canvas().scale();
+        walk(s->root(), [&](ui::Element& e) {
+            if (!e.isShown()) return;
+            auto* b = dynamic_cast<ui::Button*>(&e);
+            bool named = e.name() == wanted && (b || dynamic_cast<ui::TextField*>(&e) || e.raycastTarget());
+            if (!(b && b->operation() == wanted) && !named) return;
+            if (g_reply.size() > 1) g_reply += ',';
+            appendRect(g_reply, e, scale);
+        });
+    }
+    g_reply += "]";
+    return g_reply.c_str();
+}
+
+// Every element called `name`, shown or not, with its kind and text.
+EMSCRIPTEN_KEEPALIVE const char* brindel_web_elements(const char* name) {
+    g_reply = "[";
+    if (eng::Scene* s = scene()) {
+        const std::string wanted = name;
+        const float scale = s->canvas().scale();
+        walk(s->root(), [&](ui::Element& e) {
+            if (e.name() != wanted) return;
+            if (g_reply.size() > 1) g_reply += ',';
+            g_reply += "{\"kind\":";
+            appendJsonString(g_reply, e.kind());
+            g_reply += ",\"shown\":";
+            g_reply += e.isShown() ? "true" : "false";
+            std::string text;
+            if (auto* l = dynamic_cast<ui::Label*>(&e)) text = l->text();
+            if (auto* t = dynamic_cast<ui::TextField*>(&e)) text = t->text();
+            g_reply += ",\"text\":";
+            appendJsonString(g_reply, text);
+            g_reply += ",\"rect\":";
+            appendRect(g_reply, e, scale);
+            g_reply += '}';
+        });
+    }
+    g_reply += "]";
+    return g_reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* brindel_web_fb_pixels() {
+    return web::Backend::current().engine().framebuffer().pixels.data();
+}
+EMSCRIPTEN_KEEPALIVE int brindel_web_fb_width() { return web::Backend::current().engine().framebuffer().width; }
+EMSCRIPTEN_KEEPALIVE int brindel_web_fb_height() { return web::Backend::current().engine().framebuffer().height; }
+
+// Milliseconds for `count` whole-screen frames: 0 redraw and blit, 1 redraw only, 2 blit only.
+EMSCRIPTEN_KEEPALIVE double brindel_web_bench_full_frames(int count, int part) {
+    web::Backend& b = web::Backend::current();
+    eng::Engine& engine = b.engine();
+    if (!engine.scene() || count <= 0) return 0;
+    double start = emscripten_get_now();
+    for (int i = 0; i < count; ++i) {
+        if (part != 2) {
+            engine.scene()->canvas().markAllDirty();
+            engine.frame(0);
+        }
+        if (part != 1) b.blitAll();
+    }
+    return emscripten_get_now() - start;
+}
+}
+
+namespace web {
+namespace {
+
+EM_JS(void, jsInstallTestHooks, (), {
+    function withString(text, f) {
+        var n = lengthBytesUTF8(text) + 1;
+        var p = _malloc(n);
+        stringToUTF8(text, p, n);
+        try {
+            return UTF8ToString(f(p));
+        } finally {
+            _free(p);
+        }
+    }
+    /* Framebuffer pixels to CSS pixels of the page. */
+    function toCss(r) {
+        var c = Module.brindelCanvas;
+        var box = c.getBoundingClientRect();
+        var kx = box.width / c.width;
+        var ky = box.height / c.height;
+        return {x: box.left + r[0] * kx, y: box.top + r[1] * ky, width: r[2] * kx, height: r[3] * ky};
+    }
+    var hooks = {
+        screen: function() { return UTF8ToString(_brindel_web_screen()); },
+        controls: function(name) { return JSON.parse(withString(name, _brindel_web_controls)).map(toCss); },
+        rectOf: function(name, n) {
+            var all = hooks.controls(name);
+            var r = all[(n || 1) - 1];
+            return r || null;
+        },
+        elements: function(name) {
+            return JSON.parse(withString(name, _brindel_web_elements)).map(function(e) {
+                e.rect = toCss(e.rect);
+                return e;
+            });
+        },
+        text: function(name) {
+            var all = hooks.elements(name);
+            return all.length ? all[0].text : null;
+        },
+        soundsPlayed: function() { return Module.brindelPlayed || 0; },
+        audioState: function() { return Module.brindelAudio ? Module.brindelAudio.state : "none"; },
+        downloads: function() { return Module.brindelDownloads || 0; },
+        log: function() { return (Module.brindelLog || []).slice(); },
+        firstFrameAt: function() { return Module.brindelFirstFrameAt || 0; },
+        pixelSize: function() { return [_brindel_web_fb_width(), _brindel_web_fb_height()]; },
+        /* Pixels where the canvas differs from the framebuffer (0: every blit landed). */
+        canvasMismatches: function() {
+            var c = Module.brindelCanvas;
+            var w = _brindel_web_fb_width();
+            var h = _brindel_web_fb_height();
+            if (c.width !== w || c.height !== h) return -1;
+            var shown = Module.brindelCtx.getImageData(0, 0, w, h).data;
+            var fb = HEAPU8.subarray(_brindel_web_fb_pixels(), _brindel_web_fb_pixels() + w * h * 4);
+            var bad = 0;
+            for (var i = 0; i < w * h * 4; i += 4) {
+                if (shown[i] !== fb[i] || shown[i + 1] !== fb[i + 1] || shown[i + 2] !== fb[i + 2]) ++bad;
+            }
+            return bad;
+        },
+        benchFullFrames: function(count, part) { return _brindel_web_bench_full_frames(count, part || 0); }
+    };
+    window.brindel = hooks;
+    window.dispatchEvent(new Event("brindel-ready"));
+});
+
+} // namespace
+
+void Backend::installTestHooks() { jsInstallTestHooks(); }
+
+} // namespace web

@@ -1,0 +1,107 @@
+// A tiny static server for the phone build (node's http module, no packages): GET and HEAD of the files
+// under a root, with the MIME types browsers insist on (application/wasm for streaming compilation).
+// Usage: node web/server.mjs --root DIR [--port N] [--host ADDR]; port 0 picks a free one.
+// Imported by the browser tests and the web benchmark, which start it in their own process.
+import { createServer } from "node:http";
+import { createReadStream, promises as fs } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".webmanifest": "application/manifest+json; charset=utf-8",
+  ".json": "application/json; charset=utf-8",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+  ".ico": "image/x-icon",
+  ".css": "text/css; charset=utf-8",
+  ".txt": "text/plain; charset=utf-8",
+};
+
+export function mimeType(file) {
+  return TYPES[path.extname(file).toLowerCase()] || "application/octet-stream";
+}
+
+// Resolves a request path under root; null for anything that would leave it.
+export function resolveUnder(root, urlPath) {
+  let decoded;
+  try {
+    decoded = decodeURIComponent(urlPath.split("?")[0].split("#")[0]);
+  } catch {
+    return null;
+  }
+  if (decoded.includes("\0")) return null;
+  const full = path.resolve(root, "." + path.posix.normalize("/" + decoded));
+  if (full !== root && !full.startsWith(root + path.sep)) return null;
+  return full;
+}
+
+export function startServer({ root, port = 8080, host = "127.0.0.1", quiet = true } = {}) {
+  const base = path.resolve(root);
+  const server = createServer(async (req, res) => {
+    const send = (status, text) => {
+      res.writeHead(status, { "Content-Type": "text/plain; charset=utf-8" });
+      res.end(req.method === "HEAD" ? undefined : text);
+    };
+    if (req.method !== "GET" && req.method !== "HEAD") return send(405, "method not allowed\n");
+    let file = resolveUnder(base, req.url || "/");
+    if (!file) return send(400, "bad path\n");
+    try {
+      let st = await fs.stat(file);
+      if (st.isDirectory()) {
+        file = path.join(file, "index.html");
+        st = await fs.stat(file);
+      }
+      res.writeHead(200, {
+        "Content-Type": mimeType(file),
+        "Content-Length": st.size,
+        // Always revalidated: a new build shows on the next load; offline, the service worker answers.
+        "Cache-Control": "no-cache",
+        "X-Content-Type-Options": "nosniff",
+      });
+      if (req.method === "HEAD") return res.end();
+      createReadStream(file).pipe(res);
+      if (!quiet) console.log(`${req.method} ${req.url} 200`);
+    } catch {
+      send(404, "not found\n");
+    }
+  });
+  return new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(port, host, () => {
+      const { port: bound } = server.address();
+      resolve({ server, url: `http://${host.includes(":") ? `[${host}]` : host}:${bound}/` });
+    });
+  });
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const args = process.argv.slice(2);
+  const opt = { root: null, port: 8080, host: "127.0.0.1", quiet: true };
+  for (let i = 0; i < args.length; ++i) {
+    const k = args[i];
+    const v = args[i + 1];
+    if (k === "--root" && v) (opt.root = v), ++i;
+    else if (k === "--port" && v && /^\d+$/.test(v)) (opt.port = Number(v)), ++i;
+    else if (k === "--host" && v) (opt.host = v), ++i;
+    else if (k === "--verbose") opt.quiet = false;
+    else {
+      console.error("usage: node web/server.mjs --root DIR [--port N] [--host ADDR] [--verbose]");
+      process.exit(2);
+    }
+  }
+  if (!opt.root) {
+    console.error("web/server.mjs: --root DIR is needed");
+    process.exit(2);
+  }
+  startServer(opt).then(
+    ({ url }) => console.log(`Brindel is served at ${url}  (Ctrl+C to stop)`),
+    (e) => {
+      console.error(`web/server.mjs: cannot listen on ${opt.host}:${opt.port}: ${e.message}`);
+      process.exit(1);
+    },
+  );
+}

@@ -1,0 +1,40 @@
+// Service worker of the phone build: every file is cached at install, and served from the cache first,
+// so after one visit the game starts with no network. The build stamps VERSION from the files' hashes;
+// a new build means a new cache, and the old one is dropped once the new worker takes over.
+const VERSION = "__VERSION__";
+const CACHE = "brindel-" + VERSION;
+const FILES = [
+  "__FILES__",
+];
+
+self.addEventListener("install", (event) => {
+  event.waitUntil(
+    caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: "reload" }))))
+      .then(() => self.skipWaiting()),
+  );
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(
+    caches.keys()
+      .then((keys) => Promise.all(keys.filter((k) => k.startsWith("brindel-") && k !== CACHE).map((k) => caches.delete(k))))
+      .then(() => self.clients.claim()),
+  );
+});
+
+self.addEventListener("fetch", (event) => {
+  const request = event.request;
+  if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(
+    caches.open(CACHE).then((cache) =>
+      // The page may be opened with a query (a shared link): it is still the one page.
+      cache.match(request, { ignoreSearch: request.mode === "navigate" }).then((hit) => {
+        if (hit) return hit;
+        return fetch(request).then((response) => {
+          if (response.ok && response.type === "basic") cache.put(request, response.clone());
+          return response;
+        });
+      }),
+    ),
+  );
+});
