@@ -12,12 +12,13 @@ namespace scenes {
 namespace {
 const char* kRules =
     "Brindel se joue à 2 à 8 joueurs, sur un seul téléphone qui passe de main en main.\n\n"
-    "A chaque tour, le jeu désigne un joueur. Il touche la carte cachée pour découvrir sa catégorie, "
+    "À chaque tour, le jeu désigne un joueur. Il touche la carte cachée pour découvrir sa catégorie, "
     "par exemple Cite 3 animaux de la ferme, et il a 7 secondes pour citer autant de réponses.\n\n"
     "Parfois, deux joueurs jouent ensemble : Citez 4 ... Le tour est alors à deux.\n\n"
     "Le groupe juge : Valide donne 2 points à chaque joueur du tour, Echec ne donne rien.\n\n"
     "Chaque joueur joue une fois par manche. La partie dure 8 manches à 2 joueurs, 6 manches de 3 à 5 "
     "joueurs et 5 manches de 6 à 8 joueurs. Le plus de points gagne !\n\n"
+    "Sur iPhone, dans Safari : Partager puis « Sur l'écran d'accueil » pour installer le jeu.\n\n"
     "Touche l'écran pour fermer.";
 } // namespace
 
