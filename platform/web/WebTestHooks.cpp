@@ -166,6 +166,7 @@ EM_JS(void, jsInstallTestHooks, (), {
         soundsPlayed: function() { return Module.brindelPlayed || 0; },
         audioState: function() { return Module.brindelAudio ? Module.brindelAudio.state : "none"; },
         downloads: function() { return Module.brindelDownloads || 0; },
+        wakeLockHeld: function() { return !!(Module.brindelWake && Module.brindelWake.lock); },
         log: function() { return (Module.brindelLog || []).slice(); },
         firstFrameAt: function() { return Module.brindelFirstFrameAt || 0; },
         pixelSize: function() { return [_brindel_web_fb_width(), _brindel_web_fb_height()]; },

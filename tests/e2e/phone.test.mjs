@@ -63,6 +63,20 @@ async function typeName(name) {
   await page.keyboard.press("Enter");
 }
 
+// What the browser tells a page when the phone switches to another app (and back).
+async function setHidden(hidden) {
+  await hooks((h) => {
+    if (h) {
+      Object.defineProperty(document, "hidden", { value: true, configurable: true });
+      Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+    } else {
+      delete document.hidden;
+      delete document.visibilityState;
+    }
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+}
+
 async function playerCount() {
   const t = await text("nombrePlayersText");
   return Number(t.split(" ")[0]);
@@ -123,7 +137,8 @@ before(async () => {
     acceptDownloads: true,
     locale: "fr-FR",
   });
-  await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(url).origin });
+  // Granting some permissions denies every other one: the wake lock is listed too.
+  await context.grantPermissions(["clipboard-read", "clipboard-write", "screen-wake-lock"], { origin: new URL(url).origin });
   page = await context.newPage();
   page.on("pageerror", (e) => pageErrors.push(String(e)));
   page.on("console", (m) => {
@@ -180,8 +195,18 @@ describe("phone build", { concurrency: false }, () => {
     await tap("GoToPlay");
     await waitScreen("Play");
 
-    // The first countdown runs out: its buzzer must reach WebAudio, unlocked by the taps.
+    // The screen stays awake during the game.
+    await waitFor(() => brindel.wakeLockHeld(), null, "the screen wake lock");
+
+    // The first countdown runs out: its buzzer must reach WebAudio, unlocked by the taps. While the
+    // page is hidden (a phone call) the countdown stands still.
     const firstReveal = async () => {
+      await setHidden(true);
+      const standing = await text("timerText");
+      await page.waitForTimeout(1500);
+      assert.equal(await text("timerText"), standing, "the countdown ran while the page was hidden");
+      assert.equal(await hooks(() => brindel.soundsPlayed()), 0);
+      await setHidden(false);
       await waitFor(() => brindel.soundsPlayed() >= 1, null, "the buzzer", 30000);
       assert.equal(await hooks(() => brindel.audioState()), "running");
       assert.equal(await text("timerText"), "0");
@@ -230,6 +255,7 @@ describe("phone build", { concurrency: false }, () => {
     }
     await tap("GoToTitle");
     await waitScreen("Title");
+    await waitFor(() => !brindel.wakeLockHeld(), null, "the wake lock released off the play screen");
     assertNoErrors();
   });
 
