@@ -38,7 +38,8 @@ bool drawIcon(const std::string& path, int side, float inner, bool rounded) {
     gfx::drawText(fb, all, at + box * 0.035f, at + box * 0.045f, box, box, "B", letter);
     letter.color = kPaper;
     gfx::drawText(fb, all, at, at, box, box, "B", letter);
-    gfx::drawIcon(fb, all, at + box * 0.66f, at + box * 0.1f, box * 0.24f, box * 0.24f, gfx::Icon::Star, kStar);
+    gfx::drawIcon(fb, all, at + box * 0.66f, at + box * 0.1f, box * 0.24f, box * 0.24f, gfx::Icon::Star,
+                  kStar);
 
     std::vector<uint8_t> png;
     if (!gfx::encodePng(gfx::toRgb(fb).data(), side, side, png)) return false;

@@ -9,6 +9,7 @@
 namespace web {
 namespace {
 
+// clang-format off
 EM_JS(void, jsUnlockAudio, (), {
     var ctx = Module.brindelAudio;
     if (!ctx) {
@@ -28,8 +29,10 @@ EM_JS(void, jsUnlockAudio, (), {
         if (resumed && resumed.catch) resumed.catch(function() {});
     }
 });
+// clang-format on
 
 // 1: played, 0: no audio here, -1: the context refused.
+// clang-format off
 EM_JS(int, jsPlaySound, (const char* name, const float* samples, int count, int rate, int vibrateMs), {
     if (vibrateMs > 0 && navigator.vibrate) {
         try {
@@ -48,9 +51,9 @@ EM_JS(int, jsPlaySound, (const char* name, const float* samples, int count, int 
             Module.brindelSounds[key] = buffer;
         }
         if (ctx.state !== "running" && ctx.resume) {
-        var resumed = ctx.resume();
-        if (resumed && resumed.catch) resumed.catch(function() {});
-    }
+            var resumed = ctx.resume();
+            if (resumed && resumed.catch) resumed.catch(function() {});
+        }
         var src = ctx.createBufferSource();
         src.buffer = buffer;
         src.connect(ctx.destination);
@@ -63,17 +66,21 @@ EM_JS(int, jsPlaySound, (const char* name, const float* samples, int count, int 
         return -1;
     }
 });
+// clang-format on
 
 constexpr int kBuzzMs = 200;
 
 } // namespace
 
-void Backend::unlockAudio() { jsUnlockAudio(); }
+void Backend::unlockAudio() {
+    jsUnlockAudio();
+}
 
 svc::Status Backend::play(const svc::Sound& sound) {
     if (sound.samples.empty() || sound.sampleRate <= 0) return svc::Status::Failed;
     int vibrate = sound.name == "buzzer" ? kBuzzMs : 0;
-    int r = jsPlaySound(sound.name.c_str(), sound.samples.data(), int(sound.samples.size()), sound.sampleRate, vibrate);
+    int r = jsPlaySound(sound.name.c_str(), sound.samples.data(), int(sound.samples.size()), sound.sampleRate,
+                        vibrate);
     if (r > 0) return svc::Status::Ok;
     if (r == 0) {
         static bool said = false;

@@ -28,6 +28,7 @@ EM_BOOL onAnimationFrame(double /*time*/, void* /*user*/) {
     return EM_FALSE; // runFrame schedules the next one itself, when wanted
 }
 
+// clang-format off
 EM_JS(void, jsConsoleLog, (const char* line), {
     var text = UTF8ToString(line);
     var keep = Module.brindelLog || (Module.brindelLog = []);
@@ -35,8 +36,10 @@ EM_JS(void, jsConsoleLog, (const char* line), {
     if (keep.length > 500) keep.shift();
     console.log(text);
 });
+// clang-format on
 
 // The page's own address without query or fragment: a shared message brings friends to the game.
+// clang-format off
 EM_JS(char*, jsPageAddress, (), {
     var url = location.origin + location.pathname;
     var n = lengthBytesUTF8(url) + 1;
@@ -44,17 +47,21 @@ EM_JS(char*, jsPageAddress, (), {
     stringToUTF8(url, p, n);
     return p;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, jsFirstFramePresented, (), {
     Module.brindelFirstFrameAt = performance.now();
     var splash = document.getElementById("splash");
     if (splash) splash.remove();
 });
+// clang-format on
 } // namespace
 
 SystemRandom::SystemRandom() {
     std::random_device device; // crypto.getRandomValues on the web
-    std::seed_seq seq{device(), device(), uint32_t(std::chrono::steady_clock::now().time_since_epoch().count())};
+    std::seed_seq seq{device(), device(),
+                      uint32_t(std::chrono::steady_clock::now().time_since_epoch().count())};
     gen_.seed(seq);
 }
 
@@ -97,7 +104,8 @@ void Backend::start() {
     ::mkdir("/brindel", 0755);
     ::mkdir(dataDir().c_str(), 0755);
     ::mkdir(cacheDir().c_str(), 0755);
-    if (!files_.restore()) svc::log("web: localStorage is not available here; saves last until the page closes");
+    if (!files_.restore())
+        svc::log("web: localStorage is not available here; saves last until the page closes");
     save::setFileSystem(&files_);
 
     char* address = jsPageAddress();
@@ -148,9 +156,13 @@ void Backend::runFrame() {
     if (!idle_) requestFrame();
 }
 
-void Backend::write(std::string_view line) { jsConsoleLog(std::string(line).c_str()); }
+void Backend::write(std::string_view line) {
+    jsConsoleLog(std::string(line).c_str());
+}
 
 // A page cannot close itself: quitting goes back to the start of the game.
-void Backend::quit() { engine_.loadScreen("Title"); }
+void Backend::quit() {
+    engine_.loadScreen("Title");
+}
 
 } // namespace web

@@ -22,18 +22,18 @@ namespace web {
 
 // System-seeded generator with the same mapping to [low, high) as the other back ends.
 class SystemRandom : public svc::Random {
-public:
+  public:
     SystemRandom();
     int range(int low, int high) override;
 
-private:
+  private:
     std::mt19937 gen_;
 };
 
 // The save store's file calls on emscripten's in-memory file system, with every file that lands in
 // the data directory copied into localStorage in the same call (WebFiles.cpp).
 class MirroredFileSystem : public store::FileSystem {
-public:
+  public:
     explicit MirroredFileSystem(std::string dataDir);
     // Copies the mirrored files back into the data directory; false when localStorage is unusable.
     bool restore();
@@ -47,7 +47,7 @@ public:
     store::Status syncDirectory(const std::string& path) override;
     store::Status remove(const std::string& path) override;
 
-private:
+  private:
     // The localStorage key of a path in the data directory, empty for any other path.
     std::string keyOf(const std::string& path) const;
     std::string dir_;
@@ -62,7 +62,7 @@ class Backend : public svc::Log,
                 public svc::Paths,
                 public svc::Pictures,
                 public eng::EngineObserver {
-public:
+  public:
     Backend();
     ~Backend() override;
     static Backend& current();
@@ -114,7 +114,7 @@ public:
     svc::Status write(const std::string& path, const uint8_t* rgb, int width, int height) override;
     void screenLoaded(const std::string& name) override;
 
-private:
+  private:
     SystemRandom random_;
     eng::Engine engine_;
     MirroredFileSystem files_;

@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kKeyPrefix = "brindel/data/";
 
 // Bytes are kept as one char code (0-255) each, so any file, even a broken one, comes back identical.
+// clang-format off
 EM_JS(int, jsStorageSet, (const char* key, const unsigned char* bytes, int size), {
     try {
         var parts = [];
@@ -35,7 +36,9 @@ EM_JS(int, jsStorageSet, (const char* key, const unsigned char* bytes, int size)
         return 0;
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, jsStorageRemove, (const char* key), {
     try {
         localStorage.removeItem(UTF8ToString(key));
@@ -44,8 +47,10 @@ EM_JS(int, jsStorageRemove, (const char* key), {
         return 0;
     }
 });
+// clang-format on
 
 // Writes every mirrored entry under `dir`, through the file system; -1 when localStorage is unusable.
+// clang-format off
 EM_JS(int, jsStorageRestore, (const char* prefix, const char* dir), {
     var pre = UTF8ToString(prefix);
     var base = UTF8ToString(dir);
@@ -70,8 +75,11 @@ EM_JS(int, jsStorageRestore, (const char* prefix, const char* dir), {
         return -1;
     }
 });
+// clang-format on
 
-store::FileSystem& posix() { return store::posixFileSystem(); }
+store::FileSystem& posix() {
+    return store::posixFileSystem();
+}
 
 } // namespace
 
@@ -90,13 +98,27 @@ std::string MirroredFileSystem::keyOf(const std::string& path) const {
     return kKeyPrefix + name;
 }
 
-store::Result<std::string> MirroredFileSystem::readFile(const std::string& path) { return posix().readFile(path); }
-store::Result<int> MirroredFileSystem::openForWrite(const std::string& path) { return posix().openForWrite(path); }
-store::Result<size_t> MirroredFileSystem::write(int file, std::string_view data) { return posix().write(file, data); }
-store::Status MirroredFileSystem::sync(int file) { return posix().sync(file); }
-store::Status MirroredFileSystem::close(int file) { return posix().close(file); }
-store::Status MirroredFileSystem::makeDirectory(const std::string& path) { return posix().makeDirectory(path); }
-store::Status MirroredFileSystem::syncDirectory(const std::string& path) { return posix().syncDirectory(path); }
+store::Result<std::string> MirroredFileSystem::readFile(const std::string& path) {
+    return posix().readFile(path);
+}
+store::Result<int> MirroredFileSystem::openForWrite(const std::string& path) {
+    return posix().openForWrite(path);
+}
+store::Result<size_t> MirroredFileSystem::write(int file, std::string_view data) {
+    return posix().write(file, data);
+}
+store::Status MirroredFileSystem::sync(int file) {
+    return posix().sync(file);
+}
+store::Status MirroredFileSystem::close(int file) {
+    return posix().close(file);
+}
+store::Status MirroredFileSystem::makeDirectory(const std::string& path) {
+    return posix().makeDirectory(path);
+}
+store::Status MirroredFileSystem::syncDirectory(const std::string& path) {
+    return posix().syncDirectory(path);
+}
 
 // The kept copy is replaced first: if localStorage refuses, the rename fails and both copies keep the
 // old file, as the store expects of a failed save.

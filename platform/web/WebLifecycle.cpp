@@ -11,6 +11,7 @@ namespace web {
 namespace {
 
 // The browser drops the lock whenever the page is hidden; asking again once visible is the caller's.
+// clang-format off
 EM_JS(void, jsWakeLock, (int want), {
     var w = Module.brindelWake || (Module.brindelWake = {want: false, lock: null, pending: false});
     w.want = !!want;
@@ -35,6 +36,7 @@ EM_JS(void, jsWakeLock, (int want), {
         held.release();
     }
 });
+// clang-format on
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     Backend::current().visibilityChanged(e->hidden);

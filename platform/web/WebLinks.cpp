@@ -8,7 +8,9 @@
 
 namespace web {
 namespace {
+// clang-format off
 EM_JS(void, jsOpen, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
+// clang-format on
 } // namespace
 
 svc::Status Backend::open(std::string_view url) {

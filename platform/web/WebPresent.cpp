@@ -13,6 +13,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brindel_web_resized(int pixelWidth, int pix
 namespace web {
 namespace {
 
+// clang-format off
 EM_JS(void, jsInstallPresent, (), {
     var canvas = document.getElementById("canvas");
     Module.brindelCanvas = canvas;
@@ -50,16 +51,20 @@ EM_JS(void, jsInstallPresent, (), {
     }
     report();
 });
+// clang-format on
 
 // Setting the size clears the bitmap; the caller draws the whole frame right after, in the same task.
+// clang-format off
 EM_JS(void, jsSetCanvasSize, (int w, int h), {
     var canvas = Module.brindelCanvas;
     canvas.width = w;
     canvas.height = h;
 });
+// clang-format on
 
 // The ImageData is a view over wasm memory: it is made again when the framebuffer moves or
 // changes size, and when memory grows (the old buffer is then detached).
+// clang-format off
 EM_JS(void, jsBlit, (const uint8_t* pixels, int fbw, int fbh, int x, int y, int w, int h), {
     var ctx = Module.brindelCtx;
     if (!ctx) return;
@@ -72,10 +77,13 @@ EM_JS(void, jsBlit, (const uint8_t* pixels, int fbw, int fbh, int x, int y, int 
     }
     ctx.putImageData(img, 0, 0, x, y, w, h);
 });
+// clang-format on
 
 } // namespace
 
-void Backend::installPresent() { jsInstallPresent(); }
+void Backend::installPresent() {
+    jsInstallPresent();
+}
 
 void Backend::resized(int pixelWidth, int pixelHeight, double cssWidth, double cssHeight) {
     cssW_ = cssWidth;
@@ -99,6 +107,8 @@ void Backend::blit(const gfx::IRect& r) {
     jsBlit(fb.pixels.data(), fb.width, fb.height, clip.x, clip.y, clip.w, clip.h);
 }
 
-void Backend::blitAll() { blit(engine_.framebuffer().bounds()); }
+void Backend::blitAll() {
+    blit(engine_.framebuffer().bounds());
+}
 
 } // namespace web

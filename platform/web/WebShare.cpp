@@ -12,6 +12,7 @@ namespace web {
 namespace {
 
 // 1 on success. Written under "<path>.tmp" and renamed, like every picture the game writes.
+// clang-format off
 EM_JS(int, jsWritePicture, (const char* path, const uint8_t* rgb, int width, int height), {
     try {
         var canvas = document.createElement("canvas");
@@ -43,8 +44,10 @@ EM_JS(int, jsWritePicture, (const char* path, const uint8_t* rgb, int width, int
         return 0;
     }
 });
+// clang-format on
 
 // 1: the share sheet opened, 2: downloaded and copied instead, 0: failed.
+// clang-format off
 EM_JS(int, jsShare, (const char* path, const char* fileName, const char* text, const char* notice), {
     var message = UTF8ToString(text);
     var name = UTF8ToString(fileName);
@@ -90,6 +93,7 @@ EM_JS(int, jsShare, (const char* path, const char* fileName, const char* text, c
     fallback();
     return 2;
 });
+// clang-format on
 
 } // namespace
 

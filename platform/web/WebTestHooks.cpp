@@ -15,7 +15,8 @@ std::string g_reply;
 
 void walk(ui::Element& e, const std::function<void(ui::Element&)>& f) {
     f(e);
-    for (auto& c : e.children()) walk(*c, f);
+    for (auto& c : e.children())
+        walk(*c, f);
 }
 
 void appendJsonString(std::string& out, const std::string& s) {
@@ -39,11 +40,14 @@ void appendJsonString(std::string& out, const std::string& s) {
 void appendRect(std::string& out, ui::Element& e, float scale) {
     ui::Rect r = e.rect();
     char buf[96];
-    std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f,%.2f]", r.x * scale, r.y * scale, r.w * scale, r.h * scale);
+    std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f,%.2f]", r.x * scale, r.y * scale, r.w * scale,
+                  r.h * scale);
     out += buf;
 }
 
-eng::Scene* scene() { return web::Backend::current().engine().scene(); }
+eng::Scene* scene() {
+    return web::Backend::current().engine().scene();
+}
 
 } // namespace
 
@@ -103,8 +107,12 @@ EMSCRIPTEN_KEEPALIVE const char* brindel_web_elements(const char* name) {
 EMSCRIPTEN_KEEPALIVE const uint8_t* brindel_web_fb_pixels() {
     return web::Backend::current().engine().framebuffer().pixels.data();
 }
-EMSCRIPTEN_KEEPALIVE int brindel_web_fb_width() { return web::Backend::current().engine().framebuffer().width; }
-EMSCRIPTEN_KEEPALIVE int brindel_web_fb_height() { return web::Backend::current().engine().framebuffer().height; }
+EMSCRIPTEN_KEEPALIVE int brindel_web_fb_width() {
+    return web::Backend::current().engine().framebuffer().width;
+}
+EMSCRIPTEN_KEEPALIVE int brindel_web_fb_height() {
+    return web::Backend::current().engine().framebuffer().height;
+}
 
 // Milliseconds for `count` whole-screen frames: 0 redraw and blit, 1 redraw only, 2 blit only.
 EMSCRIPTEN_KEEPALIVE double brindel_web_bench_full_frames(int count, int part) {
@@ -126,6 +134,7 @@ EMSCRIPTEN_KEEPALIVE double brindel_web_bench_full_frames(int count, int part) {
 namespace web {
 namespace {
 
+// clang-format off
 EM_JS(void, jsInstallTestHooks, (), {
     function withString(text, f) {
         var n = lengthBytesUTF8(text) + 1;
@@ -189,9 +198,12 @@ EM_JS(void, jsInstallTestHooks, (), {
     window.brindel = hooks;
     window.dispatchEvent(new Event("brindel-ready"));
 });
+// clang-format on
 
 } // namespace
 
-void Backend::installTestHooks() { jsInstallTestHooks(); }
+void Backend::installTestHooks() {
+    jsInstallTestHooks();
+}
 
 } // namespace web

@@ -21,13 +21,18 @@ EMSCRIPTEN_KEEPALIVE const char* brindel_web_text_changed(const char* value) {
     g_filtered = web::Backend::current().textChanged(value);
     return g_filtered.c_str();
 }
-EMSCRIPTEN_KEEPALIVE void brindel_web_text_return(const char* value) { web::Backend::current().textReturn(value); }
-EMSCRIPTEN_KEEPALIVE void brindel_web_text_blurred() { web::Backend::current().textBlurred(); }
+EMSCRIPTEN_KEEPALIVE void brindel_web_text_return(const char* value) {
+    web::Backend::current().textReturn(value);
+}
+EMSCRIPTEN_KEEPALIVE void brindel_web_text_blurred() {
+    web::Backend::current().textBlurred();
+}
 }
 
 namespace web {
 namespace {
 
+// clang-format off
 EM_JS(void, jsInstallTextInput, (const unsigned char* font, int fontSize), {
     /* The canvas's own font, so the raised input looks like the field under it. */
     if (typeof FontFace !== "undefined" && document.fonts) {
@@ -95,7 +100,9 @@ EM_JS(void, jsInstallTextInput, (const unsigned char* font, int fontSize), {
         if (!state.hiding) _brindel_web_text_blurred();
     });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, jsPlaceInput,
       (double x, double y, double w, double h, double fontPx, double radius, double padding, int r, int g, int b,
        int ir, int ig, int ib, const char* text, const char* placeholder, int focusNow),
@@ -126,7 +133,9 @@ EM_JS(void, jsPlaceInput,
         }
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, jsHideInput, (), {
     var t = Module.brindelText;
     t.state.hiding = true;
@@ -134,8 +143,11 @@ EM_JS(void, jsHideInput, (), {
     t.state.hiding = false;
     t.form.style.display = "none";
 });
+// clang-format on
 
-int channel(float c) { return int(std::lround(std::fmin(1.f, std::fmax(0.f, c)) * 255)); }
+int channel(float c) {
+    return int(std::lround(std::fmin(1.f, std::fmax(0.f, c)) * 255));
+}
 
 } // namespace
 
@@ -162,7 +174,8 @@ void Backend::syncTextInput() {
     gfx::IRect px{int(std::lround((r.x + inset) * s)), int(std::lround((r.y + inset) * s)),
                   int(std::lround((r.w - 2 * inset) * s)), int(std::lround((r.h - 2 * inset) * s))};
     bool fresh = !inputShown_;
-    if (!fresh && px.x == inputRect_.x && px.y == inputRect_.y && px.w == inputRect_.w && px.h == inputRect_.h)
+    if (!fresh && px.x == inputRect_.x && px.y == inputRect_.y && px.w == inputRect_.w &&
+        px.h == inputRect_.h)
         return;
     inputShown_ = true;
     inputRect_ = px;
@@ -172,9 +185,9 @@ void Backend::syncTextInput() {
     double radius = std::fmax(0.f, field->radius() - inset) * s / kx;
     double padding = std::fmax(0.f, look.padding - inset) * s / kx;
     const ui::Color& bg = field->color();
-    jsPlaceInput(px.x / kx, px.y / ky, px.w / kx, px.h / ky, fontPx, radius, padding, channel(bg.r), channel(bg.g),
-                 channel(bg.b), channel(look.color.r), channel(look.color.g), channel(look.color.b),
-                 field->text().c_str(), field->placeholder().c_str(), fresh ? 1 : 0);
+    jsPlaceInput(px.x / kx, px.y / ky, px.w / kx, px.h / ky, fontPx, radius, padding, channel(bg.r),
+                 channel(bg.g), channel(bg.b), channel(look.color.r), channel(look.color.g),
+                 channel(look.color.b), field->text().c_str(), field->placeholder().c_str(), fresh ? 1 : 0);
 }
 
 std::string Backend::textChanged(const std::string& value) {
