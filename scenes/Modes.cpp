@@ -38,8 +38,8 @@ void buildModes(eng::Scene& s) {
     ui::Element& root = s.root();
     auto refs = std::make_shared<store::ReferenceTable>();
 
-    auto title = label(s, root, "titletext", Placement::band(110, 240, 60), "Choisis tes packs", look(96, kAccent));
-    label(s, root, "modesHint", Placement::band(360, 80, 60), "Touche un pack pour le choisir ou le retirer",
+    auto title = label(s, root, "titletext", Placement::band(90, 200, 60), "Choisis tes packs", look(96, kAccent));
+    label(s, root, "modesHint", Placement::band(300, 80, 60), "Touche un pack pour le choisir ou le retirer",
           look(46, kInk));
 
     using Toggle = void (MenuSelector::*)();
@@ -49,11 +49,11 @@ void buildModes(eng::Scene& s) {
     menu->ModeList = authoredModeList();
     for (size_t i = 0; i < authoredPacks().size(); ++i) {
         const PackInfo& info = authoredPacks()[i];
-        float y = 480 + i * 340.f;
-        auto tile = button(s, root, menu, toggles[i], opNames[i], Placement{0, 0, 1, 0, 60, y, -60, y + 300}, kPaper);
+        float y = 400 + i * 320.f;
+        auto tile = button(s, root, menu, toggles[i], opNames[i], Placement{0, 0, 1, 0, 60, y, -60, y + 290}, kPaper);
         tile->setRadius(60);
         tile->setOutline(toColor(info.color), 8);
-        auto stripe = panel(s, *tile, "packColor", Placement{0, 0, 0, 1, 0, 0, 40, 0}, toColor(info.color), 20);
+        auto stripe = panel(s, *tile, "packColor", Placement{0, 0, 0, 1, 24, 40, 48, -40}, toColor(info.color), 12);
         (void)stripe;
         label(s, *tile, "packName", Placement{0, 0, 1, 0, 80, 40, -220, 150}, info.name,
               look(80, toColor(info.color), gfx::HAlign::Left));

@@ -28,7 +28,7 @@ void buildPlay(eng::Scene& s) {
     auto top = panel(s, root, "topBanner", Placement::band(0, 330), kPaper, 0, true);
     auto who = label(s, *top, "whoCaption", Placement::band(60, 60, 60), "C'est au tour de",
                      look(44, kPaper));
-    auto playerText = richLabel(s, *top, "playerText", Placement::fill(170, 120, 170, 30), "",
+    auto playerText = richLabel(s, *top, "playerText", Placement::fill(210, 120, 210, 30), "",
                                 look(92, kPaper, gfx::HAlign::Center, gfx::VAlign::Middle, 30));
     auto handshake = panel(s, *top, "handshake", Placement{1, 0.5f, 1, 0.5f, -190, -20, -50, 120}, {1, 1, 1, 0.25f}, 70);
     handshake->setIcon(gfx::Icon::Pair, kPaper, 0.14f);
@@ -80,8 +80,10 @@ void buildPlay(eng::Scene& s) {
     auto endBanner = panel(s, *end, "endBanner", Placement::band(0, 330), kPaper, 0);
     label(s, *endBanner, "endTitle", Placement::fill(60, 60, 60, 40), "Classement final", look(100, kPaper));
     auto board = panel(s, *end, "scoreBoard", Placement{0, 0, 1, 1, 60, 390, -60, -760}, kPaper, 60);
-    auto scoreText = label(s, *board, "scoreText", Placement::fill(70, 50, 70, 50), "",
-                           look(76, kInk, gfx::HAlign::Center, gfx::VAlign::Middle, 26));
+    // One line per player: a long name shrinks the ranking rather than pushing its score to a new line.
+    ui::TextLook ranking = look(76, kInk, gfx::HAlign::Center, gfx::VAlign::Middle, 26);
+    ranking.wrap = false;
+    auto scoreText = label(s, *board, "scoreText", Placement::fill(70, 50, 70, 50), "", ranking);
     button(s, *end, turns, &TurnManager::PlayAgain, "PlayAgain", Placement{0, 1, 0.5f, 1, 60, -700, -15, -500},
            kGood, "Rejouer", true, gfx::Icon::Replay);
     button(s, *end, turns, &TurnManager::GoToTitle, "GoToTitle", Placement{0.5f, 1, 1, 1, 15, -700, -60, -500},

@@ -52,16 +52,16 @@ void buildTitle(eng::Scene& s) {
                          look(54, kInk));
 
     // Rows, two columns, in the order the players were added.
-    auto rows = s.widget<ui::Element>(root, "bigPanel", Placement{0, 0, 1, 1, 40, 680, -40, -640});
-    rows->setLayout(ui::Layout::Grid, 20, 2);
+    auto rows = s.widget<ui::Element>(root, "bigPanel", Placement{0, 0, 1, 1, 40, 680, -40, -580});
+    rows->setLayout(ui::Layout::Grid, 12, 2);
 
     // The row template, kept hidden outside the container.
-    auto tmpl = s.widget<playerpanel>(root, "playerMiniPanel", Placement::box(0, 0, 480, 150));
+    auto tmpl = s.widget<playerpanel>(root, "playerMiniPanel", Placement::box(0, 0, 480, 146));
     tmpl->setColor(kPaper);
     tmpl->setRadius(40);
     auto name = s.widget<ui::Label>(*tmpl, "player_name", Placement::fill(30, 10, 160, 10));
     name->setLook(look(56, kInk, gfx::HAlign::Left, gfx::VAlign::Middle, 22));
-    auto del = s.widget<ui::Button>(*tmpl, "delete_button", Placement{1, 0.5f, 1, 0.5f, -150, -65, -15, 65});
+    auto del = s.widget<ui::Button>(*tmpl, "delete_button", Placement{1, 0.5f, 1, 0.5f, -146, -65, -16, 65});
     del->setColor(kSoft);
     del->setRadius(65);
     del->setIcon(gfx::Icon::Delete, kBad, 0.22f);
@@ -69,9 +69,9 @@ void buildTitle(eng::Scene& s) {
     tmpl->setActive(false);
 
     // Play and rules.
-    button(s, root, gm, &GameManager::GoToMode, "GoToMode", Placement{0, 1, 1, 1, 60, -610, -60, -420}, kGood,
+    button(s, root, gm, &GameManager::GoToMode, "GoToMode", Placement{0, 1, 1, 1, 60, -560, -60, -390}, kGood,
            "Jouer", true, gfx::Icon::Play);
-    button(s, root, gm, &GameManager::DisplayRules, "DisplayRules", Placement{0, 1, 1, 1, 60, -390, -60, -240},
+    button(s, root, gm, &GameManager::DisplayRules, "DisplayRules", Placement{0, 1, 1, 1, 60, -370, -60, -230},
            kSoft, "Règles du jeu", true, gfx::Icon::Rules, kInk);
 
     // The five links, as icon buttons along the bottom.

@@ -343,26 +343,7 @@ struct KnownFault {
     Size size;
     const char* problem;
 };
-const std::vector<KnownFault> kKnownFaults = {
-    // platform/render/Text.cpp fitText(): a word is cut at full size before a smaller size is tried.
-    {"title_roster", {1080, 2400}, "cut player_name \"Maximilien-Alexandre\": Maximilien-"},
-    {"title_roster", {1080, 2400}, "cut player_name \"Bartholomé\": Bartholomé"},
-    {"title_roster", {720, 1280}, "cut player_name \"Maximilien-Alexandre\": Maximilien-"},
-    {"title_roster", {720, 1280}, "cut player_name \"Bartholomé\": Bartholomé"},
-    {"end", {1080, 2400}, "cut ClickShare_text \"Partager\": Partager"},
-    {"end", {720, 1280}, "cut ClickShare_text \"Partager\": Partager"},
-    // scenes/Play.cpp: playerText's box (170 from each side) runs under the handshake (190..50 from the right).
-    {"play_pair", {1080, 2400}, "text on icon playerText \"Maximilien-Alexandre et Jean-Christophe\" / handshake"},
-    {"play_pair", {720, 1280}, "text on icon playerText \"Maximilien-Alexandre et Jean-Christophe\" / handshake"},
-    // scenes/Title.cpp: the roster grid overflows bigPanel on a 16:9 screen, under Jouer.
-    {"title_roster", {720, 1280}, "overlap playerMiniPanel of \"Jean-Christophe\" / GoToMode"},
-    {"title_roster", {720, 1280}, "overlap delete_button of \"Jean-Christophe\" / GoToMode"},
-    {"title_roster", {720, 1280}, "overlap playerMiniPanel of \"Ulysse\" / GoToMode"},
-    {"title_roster", {720, 1280}, "overlap delete_button of \"Ulysse\" / GoToMode"},
-    // scenes/Modes.cpp: the third tile sits at a fixed height that reaches C'est parti on a 16:9 screen.
-    {"packs", {720, 1280}, "overlap NoLimitSelected / GoToPlay"},
-    {"packs_warning", {720, 1280}, "overlap NoLimitSelected / GoToPlay"},
-};
+const std::vector<KnownFault> kKnownFaults = {};
 
 void expectLayoutClear(Game& g, const std::string& state, Size size) {
     std::vector<std::string> found = layoutProblems(g);

@@ -151,7 +151,7 @@ float lineWidth(const std::vector<Item>& items, std::size_t b, std::size_t e) {
 // Greedy breaking of one paragraph [b, e) at `maxW` font units: after the last space or hyphen that
 // fits, or inside a word that is too long for a line on its own.
 void breakParagraph(const std::vector<Item>& items, std::size_t b, std::size_t e, float maxW,
-                    std::vector<Line>& lines) {
+                    std::vector<Line>& lines, bool& brokeWord) {
     std::size_t start = b;
     do {
         float w = 0;
@@ -175,13 +175,16 @@ void breakParagraph(const std::vector<Item>& items, std::size_t b, std::size_t e
             lines.push_back({start, e, lineWidth(items, start, e)});
             return;
         }
-        if (!canBreak) end = next = j;
+        if (!canBreak) {
+            end = next = j;
+            brokeWord = true;
+        }
         lines.push_back({start, end, lineWidth(items, start, end)});
         start = next;
     } while (start < e);
 }
 
-std::vector<Line> layout(const std::vector<Item>& items, float maxW) {
+std::vector<Line> layout(const std::vector<Item>& items, float maxW, bool& brokeWord) {
     std::vector<Line> lines;
     if (items.empty()) return lines;
     std::size_t b = 0;
@@ -192,7 +195,7 @@ std::vector<Line> layout(const std::vector<Item>& items, float maxW) {
         if (e == b)
             lines.push_back({b, b, 0.f});
         else
-            breakParagraph(items, b, e, maxW, lines);
+            breakParagraph(items, b, e, maxW, lines, brokeWord);
         if (e == items.size()) break;
         b = e + 1;
     }
@@ -202,6 +205,9 @@ std::vector<Line> layout(const std::vector<Item>& items, float maxW) {
 struct Laid {
     TextFit fit;
     std::vector<Line> lines;
+    bool brokeWord = false; // a word had to be cut to fit a line
+    bool whole() const { return fit.fits && !brokeWord; }
+    bool fits() const { return fit.fits; }
 };
 
 float spacingOf(const TextStyle& s) {
@@ -213,7 +219,7 @@ Laid layoutAt(const std::vector<Item>& items, const FontFace& face, float size, 
     Laid out;
     const float scale = face.scaleForHeight(size);
     const float maxW = style.wrap ? boxW / scale : std::numeric_limits<float>::infinity();
-    out.lines = layout(items, maxW);
+    out.lines = layout(items, maxW, out.brokeWord);
     float widest = 0;
     for (const Line& l : out.lines)
         widest = std::max(widest, l.width);
@@ -228,6 +234,8 @@ Laid layoutAt(const std::vector<Item>& items, const FontFace& face, float size, 
 }
 
 // The largest size <= style.size that fits: style.size itself, then whole pixel sizes, then minSize.
+// A size that keeps every word whole wins over a larger one that cuts a word; words are cut only when
+// even minSize cannot keep them whole.
 Laid fitText(const std::vector<Item>& items, float boxW, float boxH, const TextStyle& style) {
     const FontFace& face = FontFace::text();
     if (!face.valid() || !std::isfinite(style.size) || !(style.size > 0.f)) return {};
@@ -238,26 +246,32 @@ Laid fitText(const std::vector<Item>& items, float boxW, float boxH, const TextS
                                                       : std::min(1.f, top);
 
     Laid first = layoutAt(items, face, top, boxW, boxH, style);
-    if (first.fit.fits || bottom >= top) return first;
-    Laid best = layoutAt(items, face, bottom, boxW, boxH, style);
-    if (!best.fit.fits) return best;
+    if (first.whole() || bottom >= top) return first;
     // Whole sizes strictly between bottom and top, largest first; index `wholes` stands for bottom.
     const float firstWhole = std::ceil(top) - 1.f;
     const int wholes = std::max(0, int(firstWhole - std::floor(bottom)));
     auto candidate = [&](int i) { return i < wholes ? firstWhole - float(i) : bottom; };
-    // Smaller text never needs more room, so the first candidate that fits is found by bisection.
-    int lo = 0, hi = wholes;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        Laid l = layoutAt(items, face, candidate(mid), boxW, boxH, style);
-        if (l.fit.fits) {
-            best = std::move(l);
-            hi = mid;
-        } else {
-            lo = mid + 1;
+    // Smaller text never needs more room, so the first candidate that passes is found by bisection.
+    auto largest = [&](bool (Laid::*test)() const, const Laid& fallback) {
+        Laid best = fallback;
+        int lo = 0, hi = wholes;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            Laid l = layoutAt(items, face, candidate(mid), boxW, boxH, style);
+            if ((l.*test)()) {
+                best = std::move(l);
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
         }
-    }
-    return best;
+        return best;
+    };
+    Laid smallest = layoutAt(items, face, bottom, boxW, boxH, style);
+    if (smallest.whole()) return largest(&Laid::whole, smallest);
+    if (first.fit.fits) return first;
+    if (!smallest.fit.fits) return smallest;
+    return largest(&Laid::fits, smallest);
 }
 
 } // namespace
