@@ -1,0 +1,70 @@
+// Audio: mono float samples queued on an SDL audio device opened at the sound's sample rate.
+// Limits: one sound at a time (a new sound replaces what is still queued); no device is not an
+// error: it is logged once and play() answers Unsupported.
+#include <string>
+
+#include "platform/sdl/SdlBackend.h"
+
+namespace sdl {
+
+void Audio::stop() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device_ = 0;
+    subsystem_ = false;
+}
+
+void Audio::unavailable(const std::string& why) {
+    if (saidUnavailable_) return;
+    saidUnavailable_ = true;
+    log_.write("audio: no sound on this machine (" + why + "); the game goes on silent");
+}
+
+void Audio::start() {
+    if (started_) return;
+    started_ = true;
+    // Apart from video, so a broken sound setup never keeps the window from opening.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        unavailable(SDL_GetError());
+        return;
+    }
+    subsystem_ = true;
+    openDevice(44100);
+}
+
+bool Audio::openDevice(int sampleRate) {
+    if (device_ && rate_ == sampleRate) return true;
+    if (device_) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+    SDL_AudioSpec want{}, got{};
+    want.freq = sampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    // No changes allowed: SDL converts for the hardware, and the queue takes our format as is.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+    if (!device_) {
+        unavailable(SDL_GetError());
+        return false;
+    }
+    rate_ = sampleRate;
+    return true;
+}
+
+svc::Status Audio::play(const svc::Sound& sound) {
+    if (sound.sampleRate <= 0) return svc::Status::Failed;
+    start();
+    if (!subsystem_ || !openDevice(sound.sampleRate)) return svc::Status::Unsupported;
+    if (sound.samples.empty()) return svc::Status::Ok;
+    SDL_ClearQueuedAudio(device_);
+    if (SDL_QueueAudio(device_, sound.samples.data(), Uint32(sound.samples.size() * sizeof(float))) != 0) {
+        log_.write(std::string("audio: could not queue ") + sound.name + ": " + SDL_GetError());
+        return svc::Status::Failed;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return svc::Status::Ok;
+}
+
+} // namespace sdl

@@ -1,0 +1,210 @@
+// The desktop frame loop, log, random and quit: pumps SDL events into the engine, runs one engine
+// frame, presents what changed, and sleeps in SDL_WaitEvent whenever nothing moves.
+// Limits: frames are paced at 60 per second at most; time spent asleep or hidden is not game time.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "platform/sdl/SdlBackend.h"
+
+namespace sdl {
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60;
+constexpr double kLongestStep = 0.25; // a stall (dragging the window, a debugger) is not a time jump
+
+// The portrait default, shrunk to fit the screen's usable area with room for the title bar.
+void defaultSize(int& w, int& h) {
+    w = 540;
+    h = 1200;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    double fit = std::min({1.0, usable.w * 0.95 / w, usable.h * 0.92 / h});
+    w = int(w * fit);
+    h = int(h * fit);
+}
+
+double realtimeSeconds() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+int SystemRandom::range(int low, int high) {
+    if (high <= low) return low;
+    // The headless runner's mapping: no std::uniform_int_distribution, same numbers everywhere.
+    uint64_t span = uint64_t(int64_t(high) - low);
+    return int(low + int64_t((uint64_t(gen_()) * span) >> 32));
+}
+
+Backend::Backend(const Options& options)
+    : options_(options), random_(std::random_device{}()), audio_(*this), links_(*this), share_(*this) {
+    if (options_.launchedAt < 0) options_.launchedAt = realtimeSeconds();
+    if (!options_.logFile.empty()) logOut_.open(options_.logFile, std::ios::binary);
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Only video here: audio starts after the first picture, and joysticks would make SDL poll.
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        write(std::string("video: SDL could not start: ") + SDL_GetError());
+        return;
+    }
+    videoUp_ = true;
+    int w = options_.width, h = options_.height;
+    if (w <= 0 || h <= 0) defaultSize(w, h);
+    std::string error;
+    if (!window_.open(w, h, error)) {
+        write("video: " + error);
+        return;
+    }
+    SDL_StopTextInput(); // SDL starts with text input on; it follows the focused field instead
+    paths_.emplace(*this, options_.dataDir);
+
+    svc::Services s;
+    s.log = this;
+    s.random = &random_;
+    s.audio = &audio_;
+    s.links = &links_;
+    s.share = &share_;
+    s.app = this;
+    s.paths = &*paths_;
+    svc::install(s);
+    svc::mutableInput() = {};
+    syncGeometry();
+    write("video: window " + std::to_string(w) + "x" + std::to_string(h) + " points, " +
+          std::to_string(window_.pixelWidth()) + "x" + std::to_string(window_.pixelHeight()) +
+          " pixels, renderer " + window_.rendererName());
+    ok_ = true;
+}
+
+Backend::~Backend() {
+    svc::install({});
+    audio_.stop();
+    window_.close();
+    if (videoUp_) SDL_Quit();
+}
+
+void Backend::write(std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+    if (logOut_) logOut_ << line << '\n' << std::flush;
+}
+
+void Backend::syncGeometry() {
+    window_.refreshSize();
+    engine_.setPixelSize(window_.pixelWidth(), window_.pixelHeight());
+    events_.setGeometry({window_.scaleX(), window_.scaleY(), window_.pixelWidth(), window_.pixelHeight()});
+}
+
+void Backend::syncTextInput() {
+    auto field = engine_.focusedField();
+    bool want = field && field->isShown();
+    if (want == bool(SDL_IsTextInputActive())) return;
+    if (!want) {
+        SDL_StopTextInput();
+        if (options_.trace) write("keyboard: text input off");
+        return;
+    }
+    // Tells input methods where the field is, so their candidate box sits next to it.
+    if (eng::Scene* scene = engine_.scene()) {
+        float s = scene->canvas().scale();
+        ui::Rect r = field->rect();
+        SDL_Rect box{int(r.x * s / window_.scaleX()), int(r.y * s / window_.scaleY()), int(r.w * s / window_.scaleX()),
+                     int(r.h * s / window_.scaleY())};
+        SDL_SetTextInputRect(&box);
+    }
+    SDL_StartTextInput();
+    if (options_.trace) write("keyboard: text input on");
+}
+
+void Backend::firstFramePresented() {
+    double ms = (realtimeSeconds() - options_.launchedAt) * 1000;
+    char line[96];
+    std::snprintf(line, sizeof line, "first frame presented %.1f ms after launch", ms);
+    write(line);
+    if (options_.exitAfterFirstFrame) {
+        std::printf("first frame: %.3f ms\n", ms);
+        std::fflush(stdout);
+        quit_ = true;
+        return;
+    }
+    audio_.start();
+}
+
+int Backend::run() {
+    if (!ok_) return 1;
+    const double ticks = double(SDL_GetPerformanceFrequency());
+    Uint64 lastFrame = SDL_GetPerformanceCounter();
+    bool firstDone = false, fullUpload = true, saidPresentFailed = false;
+    SDL_Event e;
+    while (!quit_) {
+        // 1. Wait: for ever when nothing moves (or the window is hidden), else until the next frame's slot.
+        bool have = false;
+        if (engine_.frameCount() > 0) {
+            if (paused_ || !engine_.wantsFrames()) {
+                if (presentedAtFirstIdle_ < 0) presentedAtFirstIdle_ = presented_;
+                have = SDL_WaitEvent(&e) == 1;
+                lastFrame = SDL_GetPerformanceCounter(); // asleep is not playing
+            } else {
+                double left = kFrameSeconds - double(SDL_GetPerformanceCounter() - lastFrame) / ticks;
+                if (left > 0.001) have = SDL_WaitEventTimeout(&e, int(left * 1000)) == 1;
+            }
+        }
+
+        // 2. Pump everything that is waiting into the engine.
+        bool exposed = false, resized = false;
+        for (; have || SDL_PollEvent(&e); have = false) {
+            EventResult r = events_.handle(e, engine_);
+            quit_ = quit_ || r.quit;
+            exposed = exposed || r.exposed;
+            resized = resized || r.resized;
+            if (r.textureLost) {
+                window_.dropTexture();
+                fullUpload = true;
+            }
+            if (r.paused && *r.paused != paused_) {
+                paused_ = *r.paused;
+                engine_.setPaused(paused_);
+                if (options_.trace) write(paused_ ? "window: hidden, game paused" : "window: shown, game resumed");
+            }
+        }
+        if (quit_) break;
+        if (resized) syncGeometry();
+
+        // 3. One engine frame.
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = firstDone ? std::min(double(now - lastFrame) / ticks, kLongestStep) : 0.0;
+        lastFrame = now;
+        engine_.frame(float(dt));
+        syncTextInput();
+
+        // 4. Present what changed (everything when the texture is new), or the old picture when uncovered.
+        const gfx::Framebuffer& fb = engine_.framebuffer();
+        gfx::IRect changed = fullUpload ? fb.bounds() : engine_.lastRedraw();
+        bool shown = !changed.empty() && window_.present(fb, changed);
+        if (!changed.empty() && !shown && !saidPresentFailed) {
+            saidPresentFailed = true;
+            write(std::string("video: could not present a frame: ") + SDL_GetError());
+        }
+        if (shown) {
+            fullUpload = false;
+            ++presented_;
+            if (!firstDone) {
+                firstDone = true;
+                firstFramePresented();
+            }
+        } else if (exposed && firstDone) {
+            window_.represent();
+            ++presented_;
+        }
+    }
+    if (options_.stats) {
+        long afterStart = presentedAtFirstIdle_ < 0 ? 0 : presented_ - presentedAtFirstIdle_;
+        std::printf("frames presented: %ld (after start-up: %ld), engine frames: %ld\n", presented_, afterStart,
+                    engine_.frameCount());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace sdl

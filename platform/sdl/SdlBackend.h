@@ -1,0 +1,190 @@
+// Desktop back end on SDL2: a resizable portrait window, mouse, touch and keyboard, the SDL audio
+// queue, the system's browser and clipboard, XDG folders. Each concern lives in its own SdlX.cpp.
+// Limits: one pointer (extra fingers are ignored); no share sheet (see SdlShare.cpp).
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/Engine.h"
+#include "platform/services/Services.h"
+
+namespace sdl {
+
+// System-seeded Mersenne twister with the headless runner's portable mapping to [low, high).
+class SystemRandom : public svc::Random {
+public:
+    explicit SystemRandom(uint32_t seed) : gen_(seed) {}
+    int range(int low, int high) override;
+
+private:
+    std::mt19937 gen_;
+};
+
+// Window and presentation (SdlWindow.cpp).
+class Window {
+public:
+    // Window size in points; the drawable may be larger on HiDPI screens.
+    bool open(int width, int height, std::string& error);
+    void close();
+    ~Window() { close(); }
+    SDL_Window* handle() const { return window_; }
+    // Re-reads the window and drawable sizes; true when the drawable size changed.
+    bool refreshSize();
+    int pixelWidth() const { return pixelW_; }
+    int pixelHeight() const { return pixelH_; }
+    // Drawable pixels per window point, per axis.
+    float scaleX() const { return scaleX_; }
+    float scaleY() const { return scaleY_; }
+    // Uploads the changed rectangle (the whole frame when the texture is new) and presents.
+    bool present(const gfx::Framebuffer& fb, const gfx::IRect& changed);
+    // Shows the last uploaded frame again (after the window was uncovered).
+    void represent();
+    // The renderer lost its textures; the next present uploads a whole frame.
+    void dropTexture();
+    const char* rendererName() const { return rendererName_.c_str(); }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureW_ = 0, textureH_ = 0;
+    int pixelW_ = 0, pixelH_ = 0;
+    float scaleX_ = 1, scaleY_ = 1;
+    std::string rendererName_;
+};
+
+// What one SDL event asks of the loop beyond the engine input it fed.
+struct EventResult {
+    bool quit = false;
+    bool resized = false;
+    bool exposed = false;
+    bool textureLost = false;
+    std::optional<bool> paused; // set when visibility changed
+};
+
+// Turns SDL events into engine input (SdlEvents.cpp). Knows sizes, not the window, so tests can feed it.
+class EventPump {
+public:
+    struct Geometry {
+        float scaleX = 1, scaleY = 1; // window points to drawable pixels
+        int pixelW = 1, pixelH = 1;   // drawable size, for normalised touch positions
+    };
+    void setGeometry(const Geometry& g) { geo_ = g; }
+    EventResult handle(const SDL_Event& e, eng::Engine& engine);
+
+private:
+    Geometry geo_;
+    bool mouseHeld_ = false;
+    std::optional<SDL_FingerID> finger_; // the one finger that drives the pointer
+};
+
+// Mono float samples through an SDL audio queue (SdlAudio.cpp).
+class Audio : public svc::Audio {
+public:
+    explicit Audio(svc::Log& log) : log_(log) {}
+    ~Audio() override { stop(); }
+    // Starts the audio subsystem apart from video; with no device the game goes on silent.
+    void start();
+    void stop();
+    svc::Status play(const svc::Sound& sound) override;
+    bool available() const { return device_ != 0; }
+
+private:
+    bool openDevice(int sampleRate);
+    void unavailable(const std::string& why);
+    svc::Log& log_;
+    bool started_ = false, subsystem_ = false, saidUnavailable_ = false;
+    SDL_AudioDeviceID device_ = 0;
+    int rate_ = 0;
+};
+
+// Web links only, through the system's browser (SdlLinks.cpp).
+class Links : public svc::Links {
+public:
+    explicit Links(svc::Log& log) : log_(log) {}
+    svc::Status open(std::string_view url) override;
+
+private:
+    svc::Log& log_;
+};
+// An absolute http or https address with a host and no blanks or control characters.
+bool isWebAddress(std::string_view url);
+
+// Clipboard plus the picture in the default viewer (SdlShare.cpp).
+class Share : public svc::ShareSheet {
+public:
+    explicit Share(svc::Log& log) : log_(log) {}
+    svc::Status show(const svc::ShareRequest& request) override;
+
+private:
+    svc::Log& log_;
+};
+// file:// address of an absolute path, percent-encoding everything but unreserved bytes and '/'.
+std::string fileUrl(std::string_view absolutePath);
+
+// Save and cache folders (SdlFiles.cpp).
+class Paths : public svc::Paths {
+public:
+    // An empty dataDir picks SDL's per-user folder.
+    Paths(svc::Log& log, std::string dataDir);
+    std::string dataDir() override { return data_; }
+    std::string cacheDir() override { return cache_; }
+
+private:
+    std::string data_, cache_;
+};
+// The XDG cache base: $XDG_CACHE_HOME when absolute, else $HOME/.cache; empty when neither is usable.
+std::string xdgCacheBase(const char* xdgCacheHome, const char* home);
+
+// The whole back end: owns the window, the engine and the services; runs the frame loop (SdlBackend.cpp).
+class Backend : public svc::Log, public svc::Application {
+public:
+    struct Options {
+        int width = 0, height = 0; // window points; 0: portrait default fitted to the display
+        std::string dataDir;       // empty: SDL's per-user folder
+        std::string logFile;       // every log line is also appended here
+        bool trace = false;        // log the back end's own state changes (text input, pause)
+        bool stats = false;        // print presented frame counts at exit
+        bool exitAfterFirstFrame = false;
+        double launchedAt = -1;    // seconds on the realtime clock when the launcher started us
+    };
+    explicit Backend(const Options& options);
+    ~Backend() override;
+    // False (with the reason logged) when SDL video or the window could not start.
+    bool ok() const { return ok_; }
+    eng::Engine& engine() { return engine_; }
+    // Runs frames until quit; returns the process exit status.
+    int run();
+
+    void write(std::string_view line) override;
+    void quit() override { quit_ = true; }
+
+private:
+    void syncGeometry();
+    void syncTextInput();
+    void firstFramePresented();
+
+    Options options_;
+    std::ofstream logOut_;
+    bool ok_ = false;
+    bool quit_ = false;
+    bool videoUp_ = false;
+    Window window_;
+    EventPump events_;
+    SystemRandom random_;
+    Audio audio_;
+    Links links_;
+    Share share_;
+    std::optional<Paths> paths_;
+    eng::Engine engine_;
+    bool paused_ = false;
+    long presented_ = 0, presentedAtFirstIdle_ = -1;
+};
+
+} // namespace sdl

@@ -1,0 +1,314 @@
+// The desktop back end's parts that need no window: event translation, the address and path
+// rules, the random mapping, and the audio queue on SDL's dummy driver (or on no driver at all).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace {
+
+struct Lines : svc::Log {
+    std::vector<std::string> lines;
+    void write(std::string_view line) override { lines.emplace_back(line); }
+    int count(std::string_view part) const {
+        int n = 0;
+        for (auto& l : lines) n += l.find(part) != std::string::npos;
+        return n;
+    }
+};
+
+SDL_Event mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.which = which;
+    } else {
+        e.button.x = x;
+        e.button.y = y;
+        e.button.button = button;
+        e.button.which = which;
+    }
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID touch = 1) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = touch;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat;
+    return e;
+}
+
+SDL_Event text(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+    return e;
+}
+
+SDL_Event windowEvent(Uint8 which) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = which;
+    return e;
+}
+
+// A 1080 x 2400 pixel screen shown in a 540 x 1200 point window (a HiDPI screen at 2x):
+// buttons L and R share the top half, the name field fills the bottom half.
+struct Screen {
+    using EventResult = sdl::EventResult;
+    eng::Engine engine;
+    sdl::EventPump pump;
+    std::vector<std::string> taps, ended;
+    std::shared_ptr<ui::TextField> field;
+
+    Screen() {
+        engine.setDrawing(false);
+        engine.setPixelSize(1080, 2400);
+        engine.registerScreen("Pads", [this](eng::Scene& s) {
+            auto l = s.widget<ui::Button>(s.root(), "L", ui::Placement{0, 0, 0.5f, 0.5f, 0, 0, 0, 0});
+            auto r = s.widget<ui::Button>(s.root(), "R", ui::Placement{0.5f, 0, 1, 0.5f, 0, 0, 0, 0});
+            l->addAuthoredHandler([this] { taps.push_back("L"); });
+            r->addAuthoredHandler([this] { taps.push_back("R"); });
+            field = s.widget<ui::TextField>(s.root(), "name", ui::Placement{0, 0.5f, 1, 1, 0, 0, 0, 0});
+            field->onEndEdit([this](const std::string& t) { ended.push_back(t); });
+        });
+        engine.loadScreen("Pads");
+        pump.setGeometry({2, 2, 1080, 2400});
+    }
+    EventResult feed(const SDL_Event& e) {
+        auto r = pump.handle(e, engine);
+        engine.frame(0);
+        return r;
+    }
+};
+
+} // namespace
+
+TEST(SdlEvents, PointerInputLandsOnTheRightControl) {
+    const Uint32 D = SDL_MOUSEBUTTONDOWN, U = SDL_MOUSEBUTTONUP, FD = SDL_FINGERDOWN, FU = SDL_FINGERUP;
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> events;
+        std::vector<std::string> taps;
+    } cases[] = {
+        // (400, 300) points is (800, 600) pixels: R. Unscaled it would be L.
+        {"mouse points scale to drawable pixels", {mouse(D, 400, 300), mouse(U, 400, 300)}, {"R"}},
+        {"a drag off the control is no tap", {mouse(D, 400, 300), mouse(SDL_MOUSEMOTION, 100, 300), mouse(U, 100, 300)}, {}},
+        {"mouse copies of touches are ignored",
+         {mouse(D, 400, 300, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), mouse(U, 400, 300, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)},
+         {}},
+        {"other buttons are ignored", {mouse(D, 400, 300, SDL_BUTTON_RIGHT), mouse(U, 400, 300, SDL_BUTTON_RIGHT)}, {}},
+        {"finger positions are fractions of the drawable", {finger(FD, 7, 0.75f, 0.1f), finger(FU, 7, 0.75f, 0.1f)}, {"R"}},
+        {"a second finger neither presses nor releases",
+         {finger(FD, 1, 0.25f, 0.1f), finger(FD, 2, 0.75f, 0.1f), finger(FU, 2, 0.75f, 0.1f), finger(FU, 1, 0.25f, 0.1f)},
+         {"L"}},
+        {"touch copies of the mouse are ignored",
+         {finger(FD, 1, 0.75f, 0.1f, SDL_MOUSE_TOUCHID), finger(FU, 1, 0.75f, 0.1f, SDL_MOUSE_TOUCHID)},
+         {}},
+        {"mouse and finger one after the other",
+         {finger(FD, 3, 0.25f, 0.1f), finger(FU, 3, 0.25f, 0.1f), mouse(D, 400, 300), mouse(U, 400, 300)},
+         {"L", "R"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen s;
+        for (auto& e : c.events) s.feed(e);
+        EXPECT_EQ(s.taps, c.taps);
+    }
+}
+
+TEST(SdlEvents, TypingIntoTheNameField) {
+    Screen s;
+    s.feed(text("ignored")); // no field has focus yet
+    s.feed(mouse(SDL_MOUSEBUTTONDOWN, 270, 900));
+    s.feed(mouse(SDL_MOUSEBUTTONUP, 270, 900));
+    ASSERT_EQ(s.engine.focusedField(), s.field);
+    s.feed(text("Chlo"));
+    s.feed(text("e"));
+    s.feed(key(SDL_KEYDOWN, SDLK_BACKSPACE));
+    s.feed(text("\xC3\xA9")); // é arrives as text, never as a key
+    s.feed(key(SDL_KEYDOWN, SDLK_a)); // plain keys type nothing by themselves
+    s.feed(key(SDL_KEYDOWN, SDLK_RETURN));
+    s.feed(key(SDL_KEYDOWN, SDLK_RETURN, 1));
+    s.feed(key(SDL_KEYUP, SDLK_RETURN));
+    EXPECT_EQ(s.ended, std::vector<std::string>{"Chloé"});
+    EXPECT_FALSE(s.engine.focusedField());
+    EXPECT_FALSE(svc::input().returnHeld);
+
+    // The keypad's Enter ends editing too, and holds Return until it is released.
+    s.feed(mouse(SDL_MOUSEBUTTONDOWN, 270, 900));
+    s.feed(mouse(SDL_MOUSEBUTTONUP, 270, 900));
+    s.feed(text("!"));
+    s.feed(key(SDL_KEYDOWN, SDLK_KP_ENTER));
+    EXPECT_TRUE(svc::input().returnHeld);
+    s.feed(key(SDL_KEYUP, SDLK_KP_ENTER));
+    EXPECT_FALSE(svc::input().returnHeld);
+    EXPECT_EQ(s.ended, (std::vector<std::string>{"Chloé", "Chloé!"}));
+}
+
+TEST(SdlEvents, WindowEventsAskTheLoop) {
+    struct Case {
+        SDL_Event event;
+        bool quit, resized, exposed;
+        std::optional<bool> paused;
+    } cases[] = {
+        {windowEvent(SDL_WINDOWEVENT_HIDDEN), false, false, false, true},
+        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), false, false, false, true},
+        {windowEvent(SDL_WINDOWEVENT_SHOWN), false, false, false, false},
+        {windowEvent(SDL_WINDOWEVENT_RESTORED), false, false, false, false},
+        // Another window taking the keyboard leaves ours visible: the countdown goes on.
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), false, false, false, std::nullopt},
+        {windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), false, true, false, std::nullopt},
+        {windowEvent(SDL_WINDOWEVENT_EXPOSED), false, false, true, std::nullopt},
+        {windowEvent(SDL_WINDOWEVENT_CLOSE), true, false, false, std::nullopt},
+        {SDL_Event{SDL_QUIT}, true, false, false, std::nullopt},
+        {SDL_Event{SDL_APP_DIDENTERBACKGROUND}, false, false, false, true},
+        {SDL_Event{SDL_APP_DIDENTERFOREGROUND}, false, false, false, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(int(c.event.type == SDL_WINDOWEVENT ? c.event.window.event : c.event.type));
+        Screen s;
+        auto r = s.feed(c.event);
+        EXPECT_EQ(r.quit, c.quit);
+        EXPECT_EQ(r.resized, c.resized);
+        EXPECT_EQ(r.exposed, c.exposed);
+        EXPECT_EQ(r.paused, c.paused);
+    }
+}
+
+TEST(SdlLinks, OnlyWebAddressesOpen) {
+    struct Case {
+        const char* url;
+        bool web;
+    } cases[] = {
+        {"https://discord.gg/abc", true},
+        {"http://example.org", true},
+        {"HTTPS://Example.org/Path?q=1#x", true},
+        {"https://", false},
+        {"https:///etc/passwd", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"httpx://example.org", false},
+        {"mailto:someone@example.org", false},
+        {"example.org", false},
+        {" https://example.org", false},
+        {"https://example.org/a b", false},
+        {"https://example.org/\n--help", false},
+        {"", false},
+    };
+    for (auto& c : cases) EXPECT_EQ(sdl::isWebAddress(c.url), c.web) << c.url;
+
+    Lines log;
+    sdl::Links links(log);
+    EXPECT_EQ(links.open("file:///etc/passwd"), svc::Status::Failed);
+    EXPECT_EQ(log.count("refused"), 1);
+}
+
+TEST(SdlShare, PictureAddressesAreEncoded) {
+    struct Case {
+        const char* path;
+        const char* url;
+    } cases[] = {
+        {"/home/ana/.cache/brindel/shared img.png", "file:///home/ana/.cache/brindel/shared%20img.png"},
+        {"/home/zoé/a#b?c%d.png", "file:///home/zo%C3%A9/a%23b%3Fc%25d.png"},
+        {"/tmp/plain-name_1.~png", "file:///tmp/plain-name_1.~png"},
+    };
+    for (auto& c : cases) EXPECT_EQ(sdl::fileUrl(c.path), c.url);
+}
+
+TEST(SdlFiles, CacheFolderFollowsXdg) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* base;
+    } cases[] = {
+        {"/var/cache/ana", "/home/ana", "/var/cache/ana"},
+        {"/var/cache/ana/", "/home/ana", "/var/cache/ana"},
+        {nullptr, "/home/ana", "/home/ana/.cache"},
+        {"", "/home/ana/", "/home/ana/.cache"},
+        {"relative/cache", "/home/ana", "/home/ana/.cache"}, // relative XDG values are ignored
+        {nullptr, nullptr, ""},
+        {"cache", "home", ""},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(sdl::xdgCacheBase(c.xdg, c.home), c.base) << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+}
+
+TEST(SdlFiles, FoldersAreMadeWhereTheyBelong) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("brindel-sdl-files-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    std::string cache = (root / "xdg-cache").string();
+    ASSERT_EQ(::setenv("XDG_CACHE_HOME", cache.c_str(), 1), 0);
+    Lines log;
+    sdl::Paths paths(log, (root / "saves" / "nested").string() + "/");
+    EXPECT_EQ(paths.dataDir(), (root / "saves" / "nested").string());
+    EXPECT_EQ(paths.cacheDir(), cache + "/brindel");
+    EXPECT_TRUE(fs::is_directory(paths.dataDir()));
+    EXPECT_TRUE(fs::is_directory(paths.cacheDir()));
+    EXPECT_TRUE(log.lines.empty());
+    ::unsetenv("XDG_CACHE_HOME");
+    fs::remove_all(root);
+}
+
+TEST(SdlRandom, SameNumbersAsTheHeadlessRunner) {
+    // Scripts and bug reports replay a seed; the desktop must map it the same way.
+    sdl::SystemRandom desktop(12345);
+    headless::SeededRandom runner(12345);
+    const std::pair<int, int> ranges[] = {{0, 2}, {0, 8}, {-5, 5}, {1, 1000000}, {INT32_MIN, INT32_MAX}, {3, 3}};
+    for (int i = 0; i < 200; ++i) {
+        auto [lo, hi] = ranges[i % 6];
+        int d = desktop.range(lo, hi);
+        ASSERT_EQ(d, runner.range(lo, hi));
+        if (hi > lo) {
+            EXPECT_GE(d, lo);
+            EXPECT_LT(d, hi);
+        }
+    }
+}
+
+TEST(SdlAudio, QueuesOnADeviceAndGoesOnWithout) {
+    svc::Sound beep{"beep", 44100, std::vector<float>(4410, 0.25f)};
+    svc::Sound low{"low", 22050, std::vector<float>(2205, -0.25f)};
+    svc::Sound broken{"broken", 0, {0.f}};
+    struct Case {
+        const char* driver;
+        svc::Status beep, low;
+        int saidUnavailable;
+    } cases[] = {
+        {"dummy", svc::Status::Ok, svc::Status::Ok, 0},
+        {"brindel-no-such-driver", svc::Status::Unsupported, svc::Status::Unsupported, 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        ASSERT_EQ(::setenv("SDL_AUDIODRIVER", c.driver, 1), 0);
+        Lines log;
+        {
+            sdl::Audio audio(log);
+            audio.start();
+            EXPECT_EQ(audio.play(beep), c.beep);
+            EXPECT_EQ(audio.play(low), c.low); // another rate reopens the device
+            EXPECT_EQ(audio.play(beep), c.beep);
+            EXPECT_EQ(audio.play(broken), svc::Status::Failed);
+        }
+        EXPECT_EQ(log.count("audio: no sound"), c.saidUnavailable);
+        EXPECT_EQ(int(log.lines.size()), c.saidUnavailable);
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+}

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The desktop program in a real X server, driven by real X input (xdotool), as a player would:
+#   typing  - the title screen appears, "Chloé" typed into the name field and Return add a player
+#             (the window must show what the headless runner draws for the same input, "1 / 8 joueurs"
+#             included), the window is resized and still maps clicks, then "Quitter" ends the program;
+#   silent  - no audio driver at all: the game starts, says so once, pauses while its window is
+#             unmapped, and ends cleanly on SIGTERM.
+# usage: desktop_smoke.sh CASE DESKTOP HEADLESS WORKDIR   (exit 77: a needed tool is missing)
+set -euo pipefail
+case_name=$1 desktop=$2 headless=$3 work=$4
+here=$(cd "$(dirname "$0")" && pwd)
+
+for tool in xvfb-run xdotool xwd setxkbmap python3; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed (Debian: xvfb xdotool x11-apps)"
+        exit 77
+    fi
+done
+
+if [ -z "${BRINDEL_SMOKE_IN_X:-}" ]; then
+    rm -rf "$work"
+    mkdir -p "$work"
+    # -noreset: the server would otherwise forget the keyboard layout when its last client leaves.
+    BRINDEL_SMOKE_IN_X=1 exec xvfb-run -a -s "-noreset -screen 0 1280x1600x24" "$0" "$@"
+fi
+
+log=$work/log.txt
+fail() {
+    echo "FAIL ($case_name): $*"
+    echo "--- program log"; cat "$log" 2>/dev/null || true
+    echo "--- program stderr"; tail -n 40 "$work/stderr.txt" 2>/dev/null || true
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
+    exit 1
+}
+
+# Polls (at most ~20 s) until the log holds at least N lines matching PATTERN.
+wait_for_log() {
+    local pattern=$1 n=${2:-1} i
+    for ((i = 0; i < 200; i++)); do
+        [ "$(grep -c -- "$pattern" "$log" 2>/dev/null || true)" -ge "$n" ] && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for \"$pattern\""
+        sleep 0.1
+    done
+    fail "no \"$pattern\" in the log"
+}
+
+# Polls until the window shows the expected picture; keeps the last grab for a failure report.
+wait_for_picture() {
+    local expected=$1 name=$2 i
+    for ((i = 0; i < 50; i++)); do
+        xwd -silent -id "$wid" >"$work/$name.xwd"
+        if python3 "$here/shots.py" compare "$work/$name.xwd" "$expected" "$work/$name-actual.png" >"$work/$name.txt"; then
+            cat "$work/$name.txt"
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "window never showed $expected: $(cat "$work/$name.txt")"
+}
+
+# What the headless runner draws for the same input, at a given size.
+expected_picture() {
+    local size=$1 out=$2 lines=$3
+    printf '%b\nshot %s\n' "$lines" "$out" >"$work/expect-$size.txt"
+    "$headless" script "$work/expect-$size.txt" --save-dir "$work/headless-$size" --size "$size" >/dev/null ||
+        fail "headless run for $size failed"
+}
+
+start_desktop() {
+    # SDL's X11 and D-Bus libraries are unloaded at exit with a few allocations LSan cannot name;
+    # leaks in our own code are checked by the unit tests and the headless suites.
+    ASAN_OPTIONS=detect_leaks=0 BRINDEL_LOG=$log BRINDEL_TRACE=1 XDG_CACHE_HOME=$work/cache LANG=C.UTF-8 \
+        "$desktop" --size 540x1200 --data-dir "$work/data" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+    pid=$!
+    wid=$(timeout 20 xdotool search --sync --name '^Brindel$' | head -n 1) || fail "no window appeared"
+    wait_for_log "first frame presented"
+}
+
+finish() {
+    local rc=0
+    for ((i = 0; i < 200; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+    wait "$pid" || rc=$?
+    pid=
+    [ "$rc" = 0 ] || fail "the program ended with status $rc"
+}
+
+# A French keyboard, as the players have: é is a key of its own, so it goes through the input method.
+setxkbmap fr
+
+case $case_name in
+typing)
+    expected_picture 540x1200 "$work/title.png" "screen Title"
+    expected_picture 540x1200 "$work/roster.png" \
+        "tap playerInput\ntype Chloé\nkey return\nexpect nombrePlayersText 1 / 8 joueurs"
+    expected_picture 600x1000 "$work/roster-600.png" \
+        "tap playerInput\ntype Chloé\nkey return\nexpect nombrePlayersText 1 / 8 joueurs"
+
+    SDL_AUDIODRIVER=dummy start_desktop
+    wait_for_picture "$work/title.png" title
+    # The name field spans x 60..830, y 400..560 of the 1080-wide design: half that in points.
+    xdotool mousemove --window "$wid" 222 240 click 1
+    wait_for_log "text input on"
+    xdotool type --delay 30 "Chloé"
+    xdotool key Return
+    wait_for_log "text input off"
+    wait_for_picture "$work/roster.png" roster
+
+    xdotool windowsize "$wid" 600 1000
+    wait_for_picture "$work/roster-600.png" roster-600
+    # "Quitter" sits at design (960, 120): (533, 67) at the new scale.
+    xdotool mousemove --window "$wid" 533 67 click 1
+    finish
+    grep -q "audio: no sound" "$log" && fail "the dummy audio driver was reported missing"
+    ;;
+silent)
+    SDL_AUDIODRIVER=brindel-no-such-driver start_desktop
+    wait_for_log "audio: no sound"
+    paused=$(grep -c "game paused" "$log" || true)
+    resumed=$(grep -c "game resumed" "$log" || true)
+    xdotool windowunmap "$wid"
+    wait_for_log "game paused" $((paused + 1))
+    xdotool windowmap "$wid"
+    wait_for_log "game resumed" $((resumed + 1))
+    kill -TERM "$pid"
+    finish
+    [ "$(grep -c "audio: no sound" "$log")" = 1 ] || fail "the missing sound was not said exactly once"
+    ;;
+*)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
+echo "ok ($case_name)"
