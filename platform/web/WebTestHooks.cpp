@@ -104,6 +104,8 @@ EMSCRIPTEN_KEEPALIVE const char* brindel_web_elements(const char* name) {
     return g_reply.c_str();
 }
 
+EMSCRIPTEN_KEEPALIVE double brindel_web_frames() { return double(web::Backend::current().engine().frameCount()); }
+
 EMSCRIPTEN_KEEPALIVE const uint8_t* brindel_web_fb_pixels() {
     return web::Backend::current().engine().framebuffer().pixels.data();
 }
@@ -178,6 +180,7 @@ EM_JS(void, jsInstallTestHooks, (), {
         wakeLockHeld: function() { return !!(Module.brindelWake && Module.brindelWake.lock); },
         log: function() { return (Module.brindelLog || []).slice(); },
         firstFrameAt: function() { return Module.brindelFirstFrameAt || 0; },
+        frames: function() { return _brindel_web_frames(); },
         pixelSize: function() { return [_brindel_web_fb_width(), _brindel_web_fb_height()]; },
         /* Pixels where the canvas differs from the framebuffer (0: every blit landed). */
         canvasMismatches: function() {

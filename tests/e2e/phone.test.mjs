@@ -185,6 +185,11 @@ describe("phone build", { concurrency: false }, () => {
     const rows = (await elements("player_name")).filter((e) => e.shown).map((e) => e.text);
     assert.deepEqual(rows, ["Alice", "Bob", "Chloé"]);
 
+    // A still screen costs nothing: no frame runs until the next event.
+    const framesBefore = await hooks(() => brindel.frames());
+    await page.waitForTimeout(600);
+    assert.equal(await hooks(() => brindel.frames()), framesBefore, "frames ran on a still screen");
+
     // Packs: Tout doux is chosen at the first visit; take Culture G instead.
     await tap("GoToMode");
     await waitScreen("Modes");
