@@ -7,28 +7,6 @@ if(NOT EMSCRIPTEN)
                       "(Debian package emscripten)")
 endif()
 
-include(CheckCXXSourceCompiles)
-
-# libc++ 13 of emscripten 3.1.6 has no std::bit_cast; the render library uses it.
-check_cxx_source_compiles("#include <bit>\nint main() { return std::bit_cast<int>(1.0f) != 0; }"
-  BRINDEL_HAVE_BIT_CAST)
-set(_web_compat)
-if(NOT BRINDEL_HAVE_BIT_CAST)
-  set(_web_compat "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/web/LibcxxCompat.h")
-  foreach(lib brindel_engine brindel_render brindel_store brindel_game brindel_headless)
-    target_compile_options(${lib} PRIVATE ${_web_compat})
-  endforeach()
-endif()
-
-# emscripten's JS optimizer (run when linking at -O1 and up) needs Debian's acorn module, which lives
-# outside node's default search path.
-find_path(BRINDEL_NODE_MODULES acorn/package.json
-  PATHS /usr/share/nodejs /usr/lib/nodejs /usr/lib/node_modules /usr/local/lib/node_modules
-  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-if(NOT BRINDEL_NODE_MODULES)
-  message(FATAL_ERROR "acorn not found for emscripten's JS optimizer: apt-get install node-acorn")
-endif()
-
 # The headless runner is for native tests and scripts; the phone build has no use for it.
 set_target_properties(brindel_headless PROPERTIES EXCLUDE_FROM_ALL ON)
 
@@ -36,7 +14,6 @@ set(BRINDEL_WEB_DIST ${CMAKE_BINARY_DIR}/dist)
 file(GLOB _web_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
 add_executable(brindel-web ${CMAKE_SOURCE_DIR}/apps/WebMain.cpp ${_web_srcs})
 target_link_libraries(brindel-web PRIVATE brindel_game)
-target_compile_options(brindel-web PRIVATE ${_web_compat})
 set_target_properties(brindel-web PROPERTIES
   OUTPUT_NAME brindel
   SUFFIX ".js"

@@ -80,6 +80,7 @@ void Engine::pointerMove(float px, float py) { pending_.push_back({Pending::Move
 void Engine::typeText(std::string_view utf8) { pending_.push_back({Pending::Text, 0, 0, std::string(utf8), false}); }
 void Engine::keyBackspace() { pending_.push_back({Pending::Backspace, 0, 0, {}, false}); }
 void Engine::keyReturn(bool down) { pending_.push_back({Pending::Return, 0, 0, {}, down}); }
+void Engine::endEditing() { pending_.push_back({Pending::EndEdit, 0, 0, {}, false}); }
 
 void Engine::setPaused(bool paused) {
     if (paused_ && !paused) resumed_ = true;
@@ -152,6 +153,12 @@ void Engine::deliver(const Pending& p) {
         break;
     case Pending::Backspace:
         if (auto f = focused_.lock(); f && f->isShown()) f->backspace();
+        break;
+    case Pending::EndEdit:
+        if (auto f = focused_.lock()) {
+            focused_.reset();
+            f->endEdit();
+        }
         break;
     case Pending::Return:
         in.returnHeld = p.down;

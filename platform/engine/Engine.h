@@ -115,6 +115,8 @@ public:
     void typeText(std::string_view utf8);
     void keyBackspace();
     void keyReturn(bool down);
+    // Editing of the focused field ends without Return (the back end's input lost focus).
+    void endEditing();
     // The focused text field, if any (the web back end raises a real input over it).
     std::shared_ptr<ui::TextField> focusedField() const { return focused_.lock(); }
 
@@ -141,7 +143,7 @@ public:
 
 private:
     struct Pending {
-        enum Kind { Down, Up, Move, Text, Backspace, Return } kind;
+        enum Kind { Down, Up, Move, Text, Backspace, Return, EndEdit } kind;
         float x = 0, y = 0;
         std::string text;
         bool down = false;
@@ -159,7 +161,6 @@ private:
     std::weak_ptr<ui::TextField> focused_;
     bool pointerDown_ = false;
     bool returnDown_ = false;
-    bool returnTapped_ = false;
     gfx::Framebuffer fb_;
     int pw_ = 1080, ph_ = 2400;
     float dt_ = 0;

@@ -2,8 +2,8 @@
 #include "platform/render/FontFace.h"
 
 #include <atomic>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/render/Blend.h"
@@ -97,8 +97,10 @@ const GlyphBitmap& FontFace::bitmap(int glyph, float scale, int subpixel) const 
     static const GlyphBitmap none;
     if (!valid_ || !(scale > 0.f) || !std::isfinite(scale) || glyph < 0 || glyph > 0xffff) return none;
     subpixel = subpixel & (kSubpixels - 1);
+    uint32_t scaleBits;
+    std::memcpy(&scaleBits, &scale, sizeof scaleBits);
     const uint64_t key = (uint64_t(id_ & 0xff) << 56) | (uint64_t(subpixel) << 48) | (uint64_t(glyph) << 32) |
-                         std::bit_cast<uint32_t>(scale);
+                         scaleBits;
     if (auto it = cache.map.find(key); it != cache.map.end()) return it->second;
 
     GlyphBitmap g;

@@ -214,7 +214,7 @@ void Backend::textReturn(const std::string& value) {
 void Backend::textBlurred() {
     auto field = engine_.focusedField();
     if (!field || !field->focused()) return;
-    field->endEdit();
+    engine_.endEditing();
     runFrame();
 }
 
