@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
         std::string k = argv[i];
         bool more = i + 1 < argc;
         if (k == "--size" && more) {
-            if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width < 240 || o.height < 320 ||
-                o.width > 8192 || o.height > 8192) {
+            if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width < 240 ||
+                o.height < 320 || o.width > 8192 || o.height > 8192) {
                 std::fprintf(stderr, "--size wants WxH, at least 240x320\n");
                 return usage();
             }

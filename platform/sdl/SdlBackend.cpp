@@ -51,6 +51,15 @@ Backend::Backend(const Options& options)
         return;
     }
     videoUp_ = true;
+    // With no display SDL falls back to drivers that show nothing and cannot sleep on events;
+    // a window nobody sees is no game. Asking for one by name (SDL_VIDEODRIVER) still works.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !SDL_getenv("SDL_VIDEODRIVER")) {
+        write(std::string("video: no display to show a window on (SDL fell back to its ") + driver +
+              " driver)");
+        return;
+    }
     int w = options_.width, h = options_.height;
     if (w <= 0 || h <= 0) defaultSize(w, h);
     std::string error;
@@ -109,8 +118,8 @@ void Backend::syncTextInput() {
     if (eng::Scene* scene = engine_.scene()) {
         float s = scene->canvas().scale();
         ui::Rect r = field->rect();
-        SDL_Rect box{int(r.x * s / window_.scaleX()), int(r.y * s / window_.scaleY()), int(r.w * s / window_.scaleX()),
-                     int(r.h * s / window_.scaleY())};
+        SDL_Rect box{int(r.x * s / window_.scaleX()), int(r.y * s / window_.scaleY()),
+                     int(r.w * s / window_.scaleX()), int(r.h * s / window_.scaleY())};
         SDL_SetTextInputRect(&box);
     }
     SDL_StartTextInput();
@@ -165,7 +174,8 @@ int Backend::run() {
             if (r.paused && *r.paused != paused_) {
                 paused_ = *r.paused;
                 engine_.setPaused(paused_);
-                if (options_.trace) write(paused_ ? "window: hidden, game paused" : "window: shown, game resumed");
+                if (options_.trace)
+                    write(paused_ ? "window: hidden, game paused" : "window: shown, game resumed");
             }
         }
         if (quit_) break;
@@ -200,8 +210,8 @@ int Backend::run() {
     }
     if (options_.stats) {
         long afterStart = presentedAtFirstIdle_ < 0 ? 0 : presented_ - presentedAtFirstIdle_;
-        std::printf("frames presented: %ld (after start-up: %ld), engine frames: %ld\n", presented_, afterStart,
-                    engine_.frameCount());
+        std::printf("frames presented: %ld (after start-up: %ld), engine frames: %ld\n", presented_,
+                    afterStart, engine_.frameCount());
         std::fflush(stdout);
     }
     return 0;

@@ -18,17 +18,17 @@ namespace sdl {
 
 // System-seeded Mersenne twister with the headless runner's portable mapping to [low, high).
 class SystemRandom : public svc::Random {
-public:
+  public:
     explicit SystemRandom(uint32_t seed) : gen_(seed) {}
     int range(int low, int high) override;
 
-private:
+  private:
     std::mt19937 gen_;
 };
 
 // Window and presentation (SdlWindow.cpp).
 class Window {
-public:
+  public:
     // Window size in points; the drawable may be larger on HiDPI screens.
     bool open(int width, int height, std::string& error);
     void close();
@@ -49,7 +49,7 @@ public:
     void dropTexture();
     const char* rendererName() const { return rendererName_.c_str(); }
 
-private:
+  private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -70,7 +70,7 @@ struct EventResult {
 
 // Turns SDL events into engine input (SdlEvents.cpp). Knows sizes, not the window, so tests can feed it.
 class EventPump {
-public:
+  public:
     struct Geometry {
         float scaleX = 1, scaleY = 1; // window points to drawable pixels
         int pixelW = 1, pixelH = 1;   // drawable size, for normalised touch positions
@@ -78,7 +78,7 @@ public:
     void setGeometry(const Geometry& g) { geo_ = g; }
     EventResult handle(const SDL_Event& e, eng::Engine& engine);
 
-private:
+  private:
     Geometry geo_;
     bool mouseHeld_ = false;
     std::optional<SDL_FingerID> finger_; // the one finger that drives the pointer
@@ -86,7 +86,7 @@ private:
 
 // Mono float samples through an SDL audio queue (SdlAudio.cpp).
 class Audio : public svc::Audio {
-public:
+  public:
     explicit Audio(svc::Log& log) : log_(log) {}
     ~Audio() override { stop(); }
     // Starts the audio subsystem apart from video; with no device the game goes on silent.
@@ -95,7 +95,7 @@ public:
     svc::Status play(const svc::Sound& sound) override;
     bool available() const { return device_ != 0; }
 
-private:
+  private:
     bool openDevice(int sampleRate);
     void unavailable(const std::string& why);
     svc::Log& log_;
@@ -106,11 +106,11 @@ private:
 
 // Web links only, through the system's browser (SdlLinks.cpp).
 class Links : public svc::Links {
-public:
+  public:
     explicit Links(svc::Log& log) : log_(log) {}
     svc::Status open(std::string_view url) override;
 
-private:
+  private:
     svc::Log& log_;
 };
 // An absolute http or https address with a host and no blanks or control characters.
@@ -118,11 +118,11 @@ bool isWebAddress(std::string_view url);
 
 // Clipboard plus the picture in the default viewer (SdlShare.cpp).
 class Share : public svc::ShareSheet {
-public:
+  public:
     explicit Share(svc::Log& log) : log_(log) {}
     svc::Status show(const svc::ShareRequest& request) override;
 
-private:
+  private:
     svc::Log& log_;
 };
 // file:// address of an absolute path, percent-encoding everything but unreserved bytes and '/'.
@@ -130,13 +130,13 @@ std::string fileUrl(std::string_view absolutePath);
 
 // Save and cache folders (SdlFiles.cpp).
 class Paths : public svc::Paths {
-public:
+  public:
     // An empty dataDir picks SDL's per-user folder.
     Paths(svc::Log& log, std::string dataDir);
     std::string dataDir() override { return data_; }
     std::string cacheDir() override { return cache_; }
 
-private:
+  private:
     std::string data_, cache_;
 };
 // The XDG cache base: $XDG_CACHE_HOME when absolute, else $HOME/.cache; empty when neither is usable.
@@ -144,7 +144,7 @@ std::string xdgCacheBase(const char* xdgCacheHome, const char* home);
 
 // The whole back end: owns the window, the engine and the services; runs the frame loop (SdlBackend.cpp).
 class Backend : public svc::Log, public svc::Application {
-public:
+  public:
     struct Options {
         int width = 0, height = 0; // window points; 0: portrait default fitted to the display
         std::string dataDir;       // empty: SDL's per-user folder
@@ -152,7 +152,7 @@ public:
         bool trace = false;        // log the back end's own state changes (text input, pause)
         bool stats = false;        // print presented frame counts at exit
         bool exitAfterFirstFrame = false;
-        double launchedAt = -1;    // seconds on the realtime clock when the launcher started us
+        double launchedAt = -1; // seconds on the realtime clock when the launcher started us
     };
     explicit Backend(const Options& options);
     ~Backend() override;
@@ -165,7 +165,7 @@ public:
     void write(std::string_view line) override;
     void quit() override { quit_ = true; }
 
-private:
+  private:
     void syncGeometry();
     void syncTextInput();
     void firstFramePresented();

@@ -10,7 +10,8 @@ namespace sdl {
 namespace {
 
 std::string withoutTrailingSlash(std::string s) {
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
     return s;
 }
 
@@ -39,15 +40,19 @@ Paths::Paths(svc::Log& log, std::string dataDir) {
             data_ = withoutTrailingSlash(pref);
             SDL_free(pref);
         } else {
-            log.write(std::string("files: no per-user folder (") + SDL_GetError() + "); saving in the current folder");
-            data_ = ".";
+            log.write(std::string("files: no per-user folder (") + SDL_GetError() +
+                      "); saving in the current folder");
+            data_ = std::string(".");
         }
     } else {
         data_ = withoutTrailingSlash(std::move(dataDir));
-        if (!makeFolder(data_, log, "save")) data_ = ".";
+        if (!makeFolder(data_, log, "save")) data_ = std::string(".");
     }
     std::string base = xdgCacheBase(SDL_getenv("XDG_CACHE_HOME"), SDL_getenv("HOME"));
-    cache_ = base.empty() ? std::string() : base + "/brindel";
+    if (!base.empty()) {
+        cache_ = std::move(base);
+        cache_.append("/brindel");
+    }
     if (cache_.empty() || !makeFolder(cache_, log, "cache")) cache_ = data_;
 }
 

@@ -24,7 +24,8 @@ bool isWebAddress(std::string_view url) {
         rest = 7;
     else
         return false;
-    if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#') return false; // no host
+    if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#')
+        return false; // no host
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f) return false;
     return true;

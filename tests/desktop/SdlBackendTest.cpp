@@ -15,7 +15,8 @@ struct Lines : svc::Log {
     void write(std::string_view line) override { lines.emplace_back(line); }
     int count(std::string_view part) const {
         int n = 0;
-        for (auto& l : lines) n += l.find(part) != std::string::npos;
+        for (auto& l : lines)
+            n += l.find(part) != std::string::npos;
         return n;
     }
 };
@@ -109,14 +110,22 @@ TEST(SdlEvents, PointerInputLandsOnTheRightControl) {
     } cases[] = {
         // (400, 300) points is (800, 600) pixels: R. Unscaled it would be L.
         {"mouse points scale to drawable pixels", {mouse(D, 400, 300), mouse(U, 400, 300)}, {"R"}},
-        {"a drag off the control is no tap", {mouse(D, 400, 300), mouse(SDL_MOUSEMOTION, 100, 300), mouse(U, 100, 300)}, {}},
-        {"mouse copies of touches are ignored",
-         {mouse(D, 400, 300, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), mouse(U, 400, 300, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)},
+        {"a drag off the control is no tap",
+         {mouse(D, 400, 300), mouse(SDL_MOUSEMOTION, 100, 300), mouse(U, 100, 300)},
          {}},
-        {"other buttons are ignored", {mouse(D, 400, 300, SDL_BUTTON_RIGHT), mouse(U, 400, 300, SDL_BUTTON_RIGHT)}, {}},
-        {"finger positions are fractions of the drawable", {finger(FD, 7, 0.75f, 0.1f), finger(FU, 7, 0.75f, 0.1f)}, {"R"}},
+        {"mouse copies of touches are ignored",
+         {mouse(D, 400, 300, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
+          mouse(U, 400, 300, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)},
+         {}},
+        {"other buttons are ignored",
+         {mouse(D, 400, 300, SDL_BUTTON_RIGHT), mouse(U, 400, 300, SDL_BUTTON_RIGHT)},
+         {}},
+        {"finger positions are fractions of the drawable",
+         {finger(FD, 7, 0.75f, 0.1f), finger(FU, 7, 0.75f, 0.1f)},
+         {"R"}},
         {"a second finger neither presses nor releases",
-         {finger(FD, 1, 0.25f, 0.1f), finger(FD, 2, 0.75f, 0.1f), finger(FU, 2, 0.75f, 0.1f), finger(FU, 1, 0.25f, 0.1f)},
+         {finger(FD, 1, 0.25f, 0.1f), finger(FD, 2, 0.75f, 0.1f), finger(FU, 2, 0.75f, 0.1f),
+          finger(FU, 1, 0.25f, 0.1f)},
          {"L"}},
         {"touch copies of the mouse are ignored",
          {finger(FD, 1, 0.75f, 0.1f, SDL_MOUSE_TOUCHID), finger(FU, 1, 0.75f, 0.1f, SDL_MOUSE_TOUCHID)},
@@ -128,7 +137,8 @@ TEST(SdlEvents, PointerInputLandsOnTheRightControl) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         Screen s;
-        for (auto& e : c.events) s.feed(e);
+        for (auto& e : c.events)
+            s.feed(e);
         EXPECT_EQ(s.taps, c.taps);
     }
 }
@@ -142,7 +152,7 @@ TEST(SdlEvents, TypingIntoTheNameField) {
     s.feed(text("Chlo"));
     s.feed(text("e"));
     s.feed(key(SDL_KEYDOWN, SDLK_BACKSPACE));
-    s.feed(text("\xC3\xA9")); // é arrives as text, never as a key
+    s.feed(text("\xC3\xA9"));         // é arrives as text, never as a key
     s.feed(key(SDL_KEYDOWN, SDLK_a)); // plain keys type nothing by themselves
     s.feed(key(SDL_KEYDOWN, SDLK_RETURN));
     s.feed(key(SDL_KEYDOWN, SDLK_RETURN, 1));
@@ -197,22 +207,16 @@ TEST(SdlLinks, OnlyWebAddressesOpen) {
         const char* url;
         bool web;
     } cases[] = {
-        {"https://discord.gg/abc", true},
-        {"http://example.org", true},
-        {"HTTPS://Example.org/Path?q=1#x", true},
-        {"https://", false},
-        {"https:///etc/passwd", false},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"httpx://example.org", false},
-        {"mailto:someone@example.org", false},
-        {"example.org", false},
-        {" https://example.org", false},
-        {"https://example.org/a b", false},
-        {"https://example.org/\n--help", false},
-        {"", false},
+        {"https://discord.gg/abc", true},         {"http://example.org", true},
+        {"HTTPS://Example.org/Path?q=1#x", true}, {"https://", false},
+        {"https:///etc/passwd", false},           {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},           {"httpx://example.org", false},
+        {"mailto:someone@example.org", false},    {"example.org", false},
+        {" https://example.org", false},          {"https://example.org/a b", false},
+        {"https://example.org/\n--help", false},  {"", false},
     };
-    for (auto& c : cases) EXPECT_EQ(sdl::isWebAddress(c.url), c.web) << c.url;
+    for (auto& c : cases)
+        EXPECT_EQ(sdl::isWebAddress(c.url), c.web) << c.url;
 
     Lines log;
     sdl::Links links(log);
@@ -229,7 +233,8 @@ TEST(SdlShare, PictureAddressesAreEncoded) {
         {"/home/zoé/a#b?c%d.png", "file:///home/zo%C3%A9/a%23b%3Fc%25d.png"},
         {"/tmp/plain-name_1.~png", "file:///tmp/plain-name_1.~png"},
     };
-    for (auto& c : cases) EXPECT_EQ(sdl::fileUrl(c.path), c.url);
+    for (auto& c : cases)
+        EXPECT_EQ(sdl::fileUrl(c.path), c.url);
 }
 
 TEST(SdlFiles, CacheFolderFollowsXdg) {
@@ -247,7 +252,8 @@ TEST(SdlFiles, CacheFolderFollowsXdg) {
         {"cache", "home", ""},
     };
     for (auto& c : cases)
-        EXPECT_EQ(sdl::xdgCacheBase(c.xdg, c.home), c.base) << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+        EXPECT_EQ(sdl::xdgCacheBase(c.xdg, c.home), c.base)
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
 }
 
 TEST(SdlFiles, FoldersAreMadeWhereTheyBelong) {
@@ -271,7 +277,8 @@ TEST(SdlRandom, SameNumbersAsTheHeadlessRunner) {
     // Scripts and bug reports replay a seed; the desktop must map it the same way.
     sdl::SystemRandom desktop(12345);
     headless::SeededRandom runner(12345);
-    const std::pair<int, int> ranges[] = {{0, 2}, {0, 8}, {-5, 5}, {1, 1000000}, {INT32_MIN, INT32_MAX}, {3, 3}};
+    const std::pair<int, int> ranges[] = {{0, 2}, {0, 8}, {-5, 5}, {1, 1000000}, {INT32_MIN, INT32_MAX},
+                                          {3, 3}};
     for (int i = 0; i < 200; ++i) {
         auto [lo, hi] = ranges[i % 6];
         int d = desktop.range(lo, hi);
