@@ -17,21 +17,7 @@
 #include "platform/render/Render.h"
 #include "platform/render/Utf8.h"
 
-// stb_image decodes the PNGs: a decoder that shares no code with the encoder.
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "tests/support/PngDecode.h"
 
 namespace {
 
@@ -595,12 +581,12 @@ TEST(TextTest, AlignsInsideTheBox) {
 // ---------------------------------------------------------------- PNG
 
 bool decodePng(const std::vector<uint8_t>& file, int& w, int& h, std::vector<uint8_t>& rgb) {
-    int channels = 0;
-    stbi_uc* px = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &channels, 3);
-    if (!px) return false;
-    rgb.assign(px, px + std::size_t(w) * std::size_t(h) * 3);
-    stbi_image_free(px);
-    return channels == 3;
+    auto d = testing_support::decodePng(file.data(), file.size());
+    if (!d.ok()) return false;
+    w = d.width;
+    h = d.height;
+    rgb = std::move(d.rgb);
+    return d.channels == 3;
 }
 
 uint32_t be32(const uint8_t* p) {

@@ -16,21 +16,7 @@
 #include "Scripts/ModeData.h"
 #include "tests/support/Harness.h"
 
-// stb_image reads the expected pictures: a decoder that shares no code with the game's encoder.
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "tests/support/PngDecode.h"
 
 namespace {
 
@@ -390,15 +376,15 @@ void expectPicture(Game& g, const std::string& state) {
         return;
     }
     std::string problem;
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* px = stbi_load(expected.c_str(), &w, &h, &channels, 3);
-    if (!px) {
-        problem = "no readable expected picture (" + std::string(stbi_failure_reason()) + ")";
+    auto picture = testing_support::decodePngFile(expected);
+    const int w = picture.width, h = picture.height;
+    if (!picture.ok()) {
+        problem = "no readable expected picture (" + picture.error + ")";
     } else if (w != fb.width || h != fb.height) {
         problem = "expected picture is " + std::to_string(w) + "x" + std::to_string(h) + ", frame is " +
                   std::to_string(fb.width) + "x" + std::to_string(fb.height);
     } else {
-        Comparison c = compare(std::vector<uint8_t>(px, px + size_t(w) * h * 3), frameRgb(g));
+        Comparison c = compare(picture.rgb, frameRgb(g));
         if (c.mean >= kMaxMeanDiff || c.farShare >= kMaxFarShare) {
             std::ostringstream m;
             m << "differs: mean channel difference " << c.mean << " (limit " << kMaxMeanDiff << "), "
@@ -407,7 +393,6 @@ void expectPicture(Game& g, const std::string& state) {
             problem = m.str();
         }
     }
-    if (px) stbi_image_free(px);
     if (problem.empty()) {
         std::filesystem::remove(actual);
         return;

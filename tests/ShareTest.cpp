@@ -13,21 +13,7 @@
 #include "scenes/Settings.h"
 #include "tests/support/Harness.h"
 
-// stb_image decodes the shared file: a decoder that shares no code with the game's encoder.
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "tests/support/PngDecode.h"
 
 namespace {
 
@@ -59,15 +45,14 @@ std::vector<uint8_t> frameRgb(Game& g) {
 
 // Decoded RGB of a PNG file; empty when it does not decode. Sets w and h.
 std::vector<uint8_t> decode(const std::string& path, int& w, int& h) {
-    int channels = 0;
-    stbi_uc* px = stbi_load(path.c_str(), &w, &h, &channels, 3);
-    if (!px) {
-        ADD_FAILURE() << path << " does not decode: " << stbi_failure_reason();
+    auto d = testing_support::decodePngFile(path);
+    if (!d.ok()) {
+        ADD_FAILURE() << path << " does not decode: " << d.error;
         return {};
     }
-    std::vector<uint8_t> out(px, px + size_t(w) * h * 3);
-    stbi_image_free(px);
-    return out;
+    w = d.width;
+    h = d.height;
+    return std::move(d.rgb);
 }
 
 void expectPngcheckPasses(const std::string& path) {
