@@ -8,10 +8,7 @@ namespace headless {
 
 int SeededRandom::range(int low, int high) {
     if (next_ < script_.size()) return script_[next_++];
-    if (high <= low) return low;
-    // Same numbers on every standard library: no std::uniform_int_distribution.
-    uint64_t span = uint64_t(int64_t(high) - low);
-    return int(low + int64_t((uint64_t(gen_()) * span) >> 32));
+    return PortableRandom::range(low, high);
 }
 
 Backend::Backend(const Options& options) : options_(options), random_(options.seed) {

@@ -5,25 +5,24 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/services/PortableRandom.h"
 #include "platform/services/Services.h"
 
 namespace headless {
 
-// Mersenne twister with a portable mapping to [low, high); a scripted sequence goes first when given.
-class SeededRandom : public svc::Random {
+// The portable generator; a scripted sequence goes first when given.
+class SeededRandom : public svc::PortableRandom {
 public:
-    explicit SeededRandom(uint32_t seed) : gen_(seed) {}
+    explicit SeededRandom(uint32_t seed) : PortableRandom(seed) {}
     int range(int low, int high) override;
     // Values handed out before the generator, in order.
     void script(std::vector<int> values) { script_ = std::move(values); next_ = 0; }
 
 private:
-    std::mt19937 gen_;
     std::vector<int> script_;
     size_t next_ = 0;
 };

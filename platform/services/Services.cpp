@@ -96,3 +96,15 @@ std::string joinPath(std::string_view dir, std::string_view name) {
 }
 
 } // namespace svc
+
+#include <chrono>
+
+#include "platform/services/PortableRandom.h"
+
+uint32_t svc::PortableRandom::systemSeed() {
+    std::random_device device;
+    std::seed_seq seq{device(), device(), uint32_t(std::chrono::steady_clock::now().time_since_epoch().count())};
+    uint32_t seed;
+    seq.generate(&seed, &seed + 1);
+    return seed;
+}

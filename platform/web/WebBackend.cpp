@@ -5,7 +5,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <chrono>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -57,19 +56,6 @@ EM_JS(void, jsFirstFramePresented, (), {
 });
 // clang-format on
 } // namespace
-
-SystemRandom::SystemRandom() {
-    std::random_device device; // crypto.getRandomValues on the web
-    std::seed_seq seq{device(), device(),
-                      uint32_t(std::chrono::steady_clock::now().time_since_epoch().count())};
-    gen_.seed(seq);
-}
-
-int SystemRandom::range(int low, int high) {
-    if (high <= low) return low;
-    uint64_t span = uint64_t(int64_t(high) - low);
-    return int(low + int64_t((uint64_t(gen_()) * span) >> 32));
-}
 
 Backend::Backend() : files_(dataDir()) {
     if (g_backend) throw std::logic_error("one web back end per page");

@@ -15,20 +15,11 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/services/PortableRandom.h"
 #include "platform/services/Services.h"
 #include "platform/store/FileSystem.h"
 
 namespace web {
-
-// System-seeded generator with the same mapping to [low, high) as the other back ends.
-class SystemRandom : public svc::Random {
-  public:
-    SystemRandom();
-    int range(int low, int high) override;
-
-  private:
-    std::mt19937 gen_;
-};
 
 // The save store's file calls on emscripten's in-memory file system, with every file that lands in
 // the data directory copied into localStorage in the same call (WebFiles.cpp).
@@ -115,7 +106,7 @@ class Backend : public svc::Log,
     void screenLoaded(const std::string& name) override;
 
   private:
-    SystemRandom random_;
+    svc::PortableRandom random_{svc::PortableRandom::systemSeed()};
     eng::Engine engine_;
     MirroredFileSystem files_;
     bool scheduled_ = false;
