@@ -80,6 +80,7 @@ Backend::Backend(const Options& options)
     s.paths = &*paths_;
     svc::install(s);
     svc::mutableInput() = {};
+    if (options_.trace) engine_.setObserver(this);
     syncGeometry();
     write("video: window " + std::to_string(w) + "x" + std::to_string(h) + " points, " +
           std::to_string(window_.pixelWidth()) + "x" + std::to_string(window_.pixelHeight()) +
@@ -88,6 +89,7 @@ Backend::Backend(const Options& options)
 }
 
 Backend::~Backend() {
+    engine_.setObserver(nullptr);
     svc::install({});
     audio_.stop();
     window_.close();
@@ -97,6 +99,10 @@ Backend::~Backend() {
 void Backend::write(std::string_view line) {
     std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
     if (logOut_) logOut_ << line << '\n' << std::flush;
+}
+
+void Backend::screenLoaded(const std::string& name) {
+    write("screen: " + name);
 }
 
 void Backend::syncGeometry() {

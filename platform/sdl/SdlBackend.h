@@ -143,13 +143,13 @@ class Paths : public svc::Paths {
 std::string xdgCacheBase(const char* xdgCacheHome, const char* home);
 
 // The whole back end: owns the window, the engine and the services; runs the frame loop (SdlBackend.cpp).
-class Backend : public svc::Log, public svc::Application {
+class Backend : public svc::Log, public svc::Application, public eng::EngineObserver {
   public:
     struct Options {
         int width = 0, height = 0; // window points; 0: portrait default fitted to the display
         std::string dataDir;       // empty: SDL's per-user folder
         std::string logFile;       // every log line is also appended here
-        bool trace = false;        // log the back end's own state changes (text input, pause)
+        bool trace = false;        // log the back end's own state changes (text input, pause, screens)
         bool stats = false;        // print presented frame counts at exit
         bool exitAfterFirstFrame = false;
         double launchedAt = -1; // seconds on the realtime clock when the launcher started us
@@ -164,6 +164,7 @@ class Backend : public svc::Log, public svc::Application {
 
     void write(std::string_view line) override;
     void quit() override { quit_ = true; }
+    void screenLoaded(const std::string& name) override;
 
   private:
     void syncGeometry();

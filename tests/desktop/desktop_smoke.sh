@@ -4,7 +4,10 @@
 #             (the window must show what the headless runner draws for the same input, "1 / 8 joueurs"
 #             included), the window is resized and still maps clicks, then "Quitter" ends the program;
 #   silent  - no audio driver at all: the game starts, says so once, pauses while its window is
-#             unmapped, and ends cleanly on SIGTERM.
+#             unmapped, and ends cleanly on SIGTERM;
+#   opener  - a link button hands its web address to the system opener (a stand-in xdg-open that
+#             writes down what it was given), and after a whole game "Partager" writes the picture
+#             and opens it by its file:// address.
 # usage: desktop_smoke.sh CASE DESKTOP HEADLESS WORKDIR   (exit 77: a needed tool is missing)
 set -euo pipefail
 case_name=$1 desktop=$2 headless=$3 work=$4
@@ -67,9 +70,13 @@ expected_picture() {
 }
 
 start_desktop() {
+    # The system opener is a stand-in: it writes down what it was asked to open.
+    mkdir -p "$work/bin"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/opened.txt" >"$work/bin/xdg-open"
+    chmod +x "$work/bin/xdg-open"
     # SDL's X11 and D-Bus libraries are unloaded at exit with a few allocations LSan cannot name;
     # leaks in our own code are checked by the unit tests and the headless suites.
-    ASAN_OPTIONS=detect_leaks=0 BRINDEL_LOG=$log BRINDEL_TRACE=1 XDG_CACHE_HOME=$work/cache LANG=C.UTF-8 \
+    PATH=$work/bin:$PATH ASAN_OPTIONS=detect_leaks=0 BRINDEL_LOG=$log BRINDEL_TRACE=1 XDG_CACHE_HOME=$work/cache LANG=C.UTF-8 \
         "$desktop" --size 540x1200 --data-dir "$work/data" >"$work/stdout.txt" 2>"$work/stderr.txt" &
     pid=$!
     wid=$(timeout 20 xdotool search --sync --name '^Brindel$' | head -n 1) || fail "no window appeared"
@@ -125,6 +132,43 @@ silent)
     kill -TERM "$pid"
     finish
     [ "$(grep -c "audio: no sound" "$log")" = 1 ] || fail "the missing sound was not said exactly once"
+    ;;
+opener)
+    SDL_AUDIODRIVER=dummy start_desktop
+    # The second icon along the bottom (Discord) sits at design (355, 2275).
+    xdotool mousemove --window "$wid" 177 1137 click 1
+    wait_for_log "links: opened"
+    grep -q '^https://' "$work/opened.txt" || fail "the opener got \"$(cat "$work/opened.txt")\", not a web address"
+
+    # Two players, then every turn judged Valide until the final ranking.
+    for name in Ann Bob; do
+        xdotool mousemove --window "$wid" 222 240 click 1
+        wait_for_log "text input on" "$(($(grep -c "text input off" "$log") + 1))"
+        xdotool type "$name"
+        xdotool key Return
+        wait_for_log "text input off" "$(grep -c "text input on" "$log")"
+    done
+    xdotool mousemove --window "$wid" 270 942 click 1  # Jouer
+    wait_for_log "screen: Modes"
+    xdotool mousemove --window "$wid" 270 1012 click 1 # the packs as they are
+    wait_for_log "screen: Play"
+    xdotool mousemove --window "$wid" 270 867 click 1  # C'est parti !
+    for ((turn = 1; turn <= 16; turn++)); do # 8 rounds of 2 players
+        wait_for_log "current player" "$turn"
+        xdotool mousemove --window "$wid" 270 492 click 1  # the hidden card
+        xdotool mousemove --window "$wid" 142 1077 click 1 # Valide
+    done
+    xdotool mousemove --window "$wid" 146 1020 click 1 # Partager
+    wait_for_log "share: opened"
+    wait_for_log "share: message copied"
+    url=$(python3 -c 'import sys, urllib.parse; print("file://" + urllib.parse.quote(sys.argv[1]))' \
+        "$work/cache/brindel/shared img.png")
+    [ "$(tail -n 1 "$work/opened.txt")" = "$url" ] ||
+        fail "the opener got \"$(tail -n 1 "$work/opened.txt")\", not $url"
+    [ "$(head -c 4 "$work/cache/brindel/shared img.png" | od -An -c | tr -d ' ')" = '211PNG' ] ||
+        fail "no PNG picture in the cache folder"
+    kill -TERM "$pid"
+    finish
     ;;
 *)
     echo "unknown case $case_name" >&2
