@@ -1,17 +1,28 @@
-// Audio: mono float samples queued on an SDL audio device opened at the sound's sample rate.
-// Limits: one sound at a time (a new sound replaces what is still queued); no device is not an
-// error: it is logged once and play() answers Unsupported.
+// Audio: mono float samples queued on an SDL audio device opened at the sound's sample rate, and
+// closed again once the sound has played out.
+// Limits: one sound at a time (a new sound replaces what is still queued); opening the device on
+// each sound costs a few milliseconds before it starts; no device is not an error: it is logged
+// once and play() answers Unsupported.
 #include <string>
 
 #include "platform/sdl/SdlBackend.h"
 
 namespace sdl {
 
+namespace {
+constexpr Uint64 kTailMs = 300; // the device's own buffers still play after the queue is empty
+}
+
 void Audio::stop() {
-    if (device_) SDL_CloseAudioDevice(device_);
+    closeDevice();
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    device_ = 0;
     subsystem_ = false;
+}
+
+void Audio::closeDevice() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    drainedAt_ = 0;
 }
 
 void Audio::unavailable(const std::string& why) {
@@ -29,15 +40,13 @@ void Audio::start() {
         return;
     }
     subsystem_ = true;
-    openDevice(44100);
+    // One try now, so a machine without sound says so at start-up rather than at the first buzzer.
+    if (openDevice(44100)) closeDevice();
 }
 
 bool Audio::openDevice(int sampleRate) {
     if (device_ && rate_ == sampleRate) return true;
-    if (device_) {
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
-    }
+    closeDevice();
     SDL_AudioSpec want{}, got{};
     want.freq = sampleRate;
     want.format = AUDIO_F32SYS;
@@ -63,8 +72,22 @@ svc::Status Audio::play(const svc::Sound& sound) {
         log_.write(std::string("audio: could not queue ") + sound.name + ": " + SDL_GetError());
         return svc::Status::Failed;
     }
+    drainedAt_ = 0;
     SDL_PauseAudioDevice(device_, 0);
     return svc::Status::Ok;
+}
+
+void Audio::settle() {
+    if (!device_) return;
+    if (SDL_GetQueuedAudioSize(device_) > 0) {
+        drainedAt_ = 0;
+        return;
+    }
+    Uint64 now = SDL_GetTicks64();
+    if (!drainedAt_)
+        drainedAt_ = now;
+    else if (now - drainedAt_ >= kTailMs)
+        closeDevice();
 }
 
 } // namespace sdl

@@ -1,5 +1,6 @@
 // The desktop frame loop, log, random and quit: pumps SDL events into the engine, runs one engine
-// frame, presents what changed, and sleeps in SDL_WaitEvent whenever nothing moves.
+// frame, presents what changed, and sleeps in SDL_WaitEvent whenever nothing moves (waking every
+// 100 ms only while a sound plays out, to close its device afterwards).
 // Limits: frames are paced at 60 per second at most; time spent asleep or hidden is not game time.
 #include <algorithm>
 #include <chrono>
@@ -158,7 +159,14 @@ int Backend::run() {
         if (engine_.frameCount() > 0) {
             if (paused_ || !engine_.wantsFrames()) {
                 if (presentedAtFirstIdle_ < 0) presentedAtFirstIdle_ = presented_;
-                have = SDL_WaitEvent(&e) == 1;
+                if (audio_.busy()) {
+                    // A sound is playing out: wake now and then to close its device afterwards.
+                    have = SDL_WaitEventTimeout(&e, 100) == 1;
+                    audio_.settle();
+                    if (!have) continue;
+                } else {
+                    have = SDL_WaitEvent(&e) == 1;
+                }
                 lastFrame = SDL_GetPerformanceCounter(); // asleep is not playing
             } else {
                 double left = kFrameSeconds - double(SDL_GetPerformanceCounter() - lastFrame) / ticks;
@@ -193,6 +201,7 @@ int Backend::run() {
         lastFrame = now;
         engine_.frame(float(dt));
         syncTextInput();
+        audio_.settle();
 
         // 4. Present what changed (everything when the texture is new), or the old picture when uncovered.
         const gfx::Framebuffer& fb = engine_.framebuffer();

@@ -93,15 +93,21 @@ class Audio : public svc::Audio {
     void start();
     void stop();
     svc::Status play(const svc::Sound& sound) override;
-    bool available() const { return device_ != 0; }
+    // A device is open: a sound is playing or has only just ended.
+    bool busy() const { return device_ != 0; }
+    // Closes the device a moment after its queue ran dry, so a quiet game keeps no sound stream
+    // (and no audio thread waking the machine) open. Called from the frame loop.
+    void settle();
 
   private:
     bool openDevice(int sampleRate);
+    void closeDevice();
     void unavailable(const std::string& why);
     svc::Log& log_;
     bool started_ = false, subsystem_ = false, saidUnavailable_ = false;
     SDL_AudioDeviceID device_ = 0;
     int rate_ = 0;
+    Uint64 drainedAt_ = 0;
 };
 
 // Web links only, through the system's browser (SdlLinks.cpp).

@@ -313,6 +313,14 @@ TEST(SdlAudio, QueuesOnADeviceAndGoesOnWithout) {
             EXPECT_EQ(audio.play(low), c.low); // another rate reopens the device
             EXPECT_EQ(audio.play(beep), c.beep);
             EXPECT_EQ(audio.play(broken), svc::Status::Failed);
+            // Once the sound has played out, the device closes; the next sound opens it again.
+            for (int i = 0; i < 500 && audio.busy(); ++i) {
+                audio.settle();
+                SDL_Delay(10);
+            }
+            EXPECT_FALSE(audio.busy());
+            EXPECT_EQ(audio.play(low), c.low);
+            EXPECT_EQ(audio.busy(), c.low == svc::Status::Ok);
         }
         EXPECT_EQ(log.count("audio: no sound"), c.saidUnavailable);
         EXPECT_EQ(int(log.lines.size()), c.saidUnavailable);
