@@ -33,15 +33,9 @@ double realtimeSeconds() {
 
 } // namespace
 
-int SystemRandom::range(int low, int high) {
-    if (high <= low) return low;
-    // The headless runner's mapping: no std::uniform_int_distribution, same numbers everywhere.
-    uint64_t span = uint64_t(int64_t(high) - low);
-    return int(low + int64_t((uint64_t(gen_()) * span) >> 32));
-}
 
 Backend::Backend(const Options& options)
-    : options_(options), random_(std::random_device{}()), audio_(*this), links_(*this), share_(*this) {
+    : options_(options), random_(svc::PortableRandom::systemSeed()), audio_(*this), links_(*this), share_(*this) {
     if (options_.launchedAt < 0) options_.launchedAt = realtimeSeconds();
     if (!options_.logFile.empty()) logOut_.open(options_.logFile, std::ios::binary);
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");

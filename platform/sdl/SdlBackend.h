@@ -7,24 +7,14 @@
 #include <cstdint>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 
 #include "platform/engine/Engine.h"
+#include "platform/services/PortableRandom.h"
 #include "platform/services/Services.h"
 
 namespace sdl {
-
-// System-seeded Mersenne twister with the headless runner's portable mapping to [low, high).
-class SystemRandom : public svc::Random {
-  public:
-    explicit SystemRandom(uint32_t seed) : gen_(seed) {}
-    int range(int low, int high) override;
-
-  private:
-    std::mt19937 gen_;
-};
 
 // Window and presentation (SdlWindow.cpp).
 class Window {
@@ -184,7 +174,7 @@ class Backend : public svc::Log, public svc::Application, public eng::EngineObse
     bool videoUp_ = false;
     Window window_;
     EventPump events_;
-    SystemRandom random_;
+    svc::PortableRandom random_;
     Audio audio_;
     Links links_;
     Share share_;

@@ -273,23 +273,6 @@ TEST(SdlFiles, FoldersAreMadeWhereTheyBelong) {
     fs::remove_all(root);
 }
 
-TEST(SdlRandom, SameNumbersAsTheHeadlessRunner) {
-    // Scripts and bug reports replay a seed; the desktop must map it the same way.
-    sdl::SystemRandom desktop(12345);
-    headless::SeededRandom runner(12345);
-    const std::pair<int, int> ranges[] = {{0, 2}, {0, 8}, {-5, 5}, {1, 1000000}, {INT32_MIN, INT32_MAX},
-                                          {3, 3}};
-    for (int i = 0; i < 200; ++i) {
-        auto [lo, hi] = ranges[i % 6];
-        int d = desktop.range(lo, hi);
-        ASSERT_EQ(d, runner.range(lo, hi));
-        if (hi > lo) {
-            EXPECT_GE(d, lo);
-            EXPECT_LT(d, hi);
-        }
-    }
-}
-
 TEST(SdlAudio, QueuesOnADeviceAndGoesOnWithout) {
     svc::Sound beep{"beep", 44100, std::vector<float>(4410, 0.25f)};
     svc::Sound low{"low", 22050, std::vector<float>(2205, -0.25f)};

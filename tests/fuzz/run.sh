@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the save reader's fuzz target with clang in its own build directory and runs it for SECONDS.
+# Builds the fuzz targets with clang in their own build directory and runs each for SECONDS.
 # usage: tests/fuzz/run.sh [SECONDS=60] [extra libFuzzer options...]
 # The build directory is build/fuzz under the project (BRINDEL_FUZZ_BUILD overrides). New inputs go to
 # its corpus/ folder, a crashing input to its artifacts/ folder (and the script fails); the seed corpus
@@ -17,7 +17,15 @@ if ! { cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_T
     echo "fuzz target did not build" >&2
     exit 1
 fi
-mkdir -p "$build/corpus" "$build/artifacts"
-"$build/SaveReaderFuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-    -dict="$here/save.dict" -artifact_prefix="$build/artifacts/" -print_final_stats=1 "$@" \
-    "$build/corpus" "$here/corpus"
+# Each target for SECONDS, with its own corpus folder beside the seed corpus in the tree.
+mkdir -p "$build/artifacts"
+run() { # target seeds dict...
+    target=$1 seeds=$2
+    shift 2
+    mkdir -p "$build/corpus-$target"
+    echo "== $target"
+    "$build/$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 "$@" "$build/corpus-$target" "$seeds"
+}
+run SaveReaderFuzz "$here/corpus" -dict="$here/save.dict" "$@"
+run TextFuzz "$here/corpus-text" "$@"
