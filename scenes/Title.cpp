@@ -28,7 +28,7 @@ void buildTitle(eng::Scene& s) {
 
     label(s, root, "gameTitle", Placement::band(70, 200, 60), "Brindel", look(190, kAccent));
     label(s, root, "tagline", Placement::band(270, 80, 60), "Cite vite, ris fort !", look(56, kInk));
-    button(s, root, gm, &GameManager::Quitter, "Quitter", Placement{1, 0, 1, 0, -190, 50, -50, 190}, kSoft, {},
+    button(s, root, gm, &GameManager::Quitter, "Quitter", Placement{1, 0, 1, 0, -200, 40, -50, 190}, kSoft, {},
            true, gfx::Icon::Quit, kInk);
 
     // Name field and its add button.
@@ -61,17 +61,17 @@ void buildTitle(eng::Scene& s) {
     tmpl->setRadius(40);
     auto name = s.widget<ui::Label>(*tmpl, "player_name", Placement::fill(30, 10, 160, 10));
     name->setLook(look(56, kInk, gfx::HAlign::Left, gfx::VAlign::Middle, 22));
-    auto del = s.widget<ui::Button>(*tmpl, "delete_button", Placement{1, 0.5f, 1, 0.5f, -146, -65, -16, 65});
+    auto del = s.widget<ui::Button>(*tmpl, "delete_button", Placement{1, 0.5f, 1, 0.5f, -146, -72, -2, 72});
     del->setColor(kSoft);
-    del->setRadius(65);
+    del->setRadius(72);
     del->setIcon(gfx::Icon::Delete, kBad, 0.22f);
     del->setOperation("DeletePlayer");
     tmpl->setActive(false);
 
     // Play and rules.
-    button(s, root, gm, &GameManager::GoToMode, "GoToMode", Placement{0, 1, 1, 1, 60, -560, -60, -390}, kGood,
+    button(s, root, gm, &GameManager::GoToMode, "GoToMode", Placement{0, 1, 1, 1, 60, -570, -60, -400}, kGood,
            "Jouer", true, gfx::Icon::Play);
-    button(s, root, gm, &GameManager::DisplayRules, "DisplayRules", Placement{0, 1, 1, 1, 60, -370, -60, -230},
+    button(s, root, gm, &GameManager::DisplayRules, "DisplayRules", Placement{0, 1, 1, 1, 60, -380, -60, -230},
            kSoft, "Règles du jeu", true, gfx::Icon::Rules, kInk);
 
     // The five links, as icon buttons along the bottom.
