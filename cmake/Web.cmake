@@ -7,6 +7,15 @@ if(NOT EMSCRIPTEN)
                       "(Debian package emscripten)")
 endif()
 
+# emscripten's JS optimizer (run when linking at -O1 and up) needs Debian's acorn module, which lives
+# outside node's default search path.
+find_path(BRINDEL_NODE_MODULES acorn/package.json
+  PATHS /usr/share/nodejs /usr/lib/nodejs /usr/lib/node_modules /usr/local/lib/node_modules
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT BRINDEL_NODE_MODULES)
+  message(FATAL_ERROR "acorn not found for emscripten's JS optimizer: apt-get install node-acorn")
+endif()
+
 # The headless runner is for native tests and scripts; the phone build has no use for it.
 set_target_properties(brindel_headless PROPERTIES EXCLUDE_FROM_ALL ON)
 
