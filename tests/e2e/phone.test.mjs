@@ -11,6 +11,7 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 import { startServer } from "../../web/server.mjs";
+import { decodePng } from "./png.mjs";
 import { chromiumPath, LAUNCH_ARGS } from "./browser.mjs";
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
@@ -228,6 +229,22 @@ describe("phone build", { concurrency: false }, () => {
 
     // After hundreds of partial redraws the canvas shows exactly the framebuffer.
     assert.equal(await hooks(() => brindel.canvasMismatches()), 0);
+
+    // What the page shows of the ranking board is what the game drew there, and it holds ink.
+    const [board] = await elements("scoreBoard");
+    const shot = decodePng(await page.screenshot({ clip: board.rect, scale: "device" }));
+    const drawn = await hooks(
+      (r) => Array.from(Module.brindelCtx.getImageData(r.x, r.y, r.w, r.h).data),
+      { x: px(board.rect.x), y: px(board.rect.y), w: shot.width, h: shot.height }
+    );
+    let differ = 0, ink = 0;
+    for (let i = 0; i < drawn.length; i += 4) {
+      const d = Math.abs(drawn[i] - shot.rgba[i]) + Math.abs(drawn[i + 1] - shot.rgba[i + 1]) + Math.abs(drawn[i + 2] - shot.rgba[i + 2]);
+      if (d > 24) ++differ;
+      if (shot.rgba[i] < 80 && shot.rgba[i + 1] < 80 && shot.rgba[i + 2] < 80) ++ink;
+    }
+    assert.ok(differ < drawn.length / 4 / 100, `screenshot of the ranking differs from the canvas at ${differ} pixels`);
+    assert.ok(ink > 500, "the ranking board shows its lines");
 
     // No Web Share with files here: the picture is downloaded and the message copied.
     const [download] = await Promise.all([page.waitForEvent("download"), tap("ClickShare")]);
