@@ -12,6 +12,7 @@
 
 #include "platform/services/Services.h"
 #include "platform/store/PosixFileSystem.h"
+#include "tests/support/Files.h"
 #include "platform/store/ReferenceTable.h"
 #include "platform/store/Store.h"
 #include "save/GameSave.h"
@@ -22,35 +23,13 @@ using store::Code;
 
 namespace {
 
-class TempDir {
+// Test directories named after this suite.
+class TempDir : public testing_support::TempDir {
   public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "brindel-save-XXXXXX").string();
-        if (!mkdtemp(templ.data())) std::abort();
-        path_ = templ;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::string str() const { return path_.string(); }
-
-  private:
-    fs::path path_;
+    TempDir() : testing_support::TempDir("brindel-save") {}
 };
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using testing_support::readBytes;
+using testing_support::writeBytes;
 
 // The game's services pointed at a test directory, with the log kept.
 class TestServices {

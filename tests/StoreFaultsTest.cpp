@@ -1,11 +1,10 @@
 // The game keeps playing when its saves fail: a full disk or a read-only folder leaves the old file.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "Scripts/TurnManager.h"
 #include "platform/store/PosixFileSystem.h"
 #include "save/GameSave.h"
+#include "tests/support/Files.h"
 #include "tests/support/Harness.h"
 
 using testing_support::Game;
@@ -37,10 +36,6 @@ private:
     static store::FileSystem& real() { return store::posixFileSystem(); }
 };
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 } // namespace
 
@@ -49,7 +44,7 @@ TEST(StoreFaultsTest, FailingSavesLeaveTheOldFileAndTheGameGoesOn) {
         SCOPED_TRACE(fault == FaultyFiles::DiskFull ? "disk full" : "read-only");
         Game g("faults");
         ASSERT_TRUE(save::saveInt(std::string(save::kCounterRateKey), 1).ok());
-        const std::string before = readAll(save::filePath());
+        const std::string before = testing_support::readBytes(save::filePath());
         FaultyFiles files(fault);
         save::setFileSystem(&files);
         g.play({"A", "B"});
@@ -57,7 +52,7 @@ TEST(StoreFaultsTest, FailingSavesLeaveTheOldFileAndTheGameGoesOn) {
         for (int i = 0; i < 16; ++i) g.script("tap Valide");
         g.script("shown endPanel\ntap PlayAgain\nscreen Play\ntap CloseFirstPanel\ntap Valide");
         save::setFileSystem(nullptr);
-        EXPECT_EQ(readAll(save::filePath()), before);
+        EXPECT_EQ(testing_support::readBytes(save::filePath()), before);
         int failures = 0;
         for (auto& line : g.log()) failures += line.rfind("save: could not save", 0) == 0;
         EXPECT_EQ(failures, 2); // one line for each of the two saves at the end of the game

@@ -19,6 +19,7 @@
 
 #include "platform/store/Format.h"
 #include "platform/store/PosixFileSystem.h"
+#include "tests/support/Files.h"
 #include "platform/store/ReferenceTable.h"
 #include "platform/store/SaveFile.h"
 #include "platform/store/Store.h"
@@ -67,36 +68,13 @@ class PointSaveType : public store::RecordSaveType<Point> {
 
 using Points = std::vector<std::shared_ptr<Point>>;
 
-class TempDir {
+// Test directories named after this suite.
+class TempDir : public testing_support::TempDir {
   public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "brindel-store-XXXXXX").string();
-        if (!mkdtemp(templ.data())) std::abort();
-        path_ = templ;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
+    TempDir() : testing_support::TempDir("brindel-store") {}
 };
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using testing_support::readBytes;
+using testing_support::writeBytes;
 
 // Real files without the flushes: for the tests that save thousands of times.
 class QuickFileSystem : public store::PosixFileSystem {

@@ -231,7 +231,7 @@ TEST(SdlShare, PictureAddressesAreEncoded) {
     } cases[] = {
         {"/home/ana/.cache/brindel/shared img.png", "file:///home/ana/.cache/brindel/shared%20img.png"},
         {"/home/zoé/a#b?c%d.png", "file:///home/zo%C3%A9/a%23b%3Fc%25d.png"},
-        {"/tmp/plain-name_1.~png", "file:///tmp/plain-name_1.~png"},
+        {"/home/ana/plain-name_1.~png", "file:///home/ana/plain-name_1.~png"},
     };
     for (auto& c : cases)
         EXPECT_EQ(sdl::fileUrl(c.path), c.url);
