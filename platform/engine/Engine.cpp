@@ -117,7 +117,6 @@ void Engine::deliver(const Pending& p) {
     switch (p.kind) {
     case Pending::Down: {
         in.pointerHeld = true;
-        pointerDown_ = true;
         ui::Element* target = controlOf(hitAt(p.x, p.y));
         // A press away from the focused field ends its editing (without Return).
         if (auto f = focused_.lock(); f && target != f.get()) {
@@ -132,7 +131,6 @@ void Engine::deliver(const Pending& p) {
     }
     case Pending::Up: {
         in.pointerHeld = false;
-        pointerDown_ = false;
         auto pressed = pressed_.lock();
         pressed_.reset();
         if (!pressed || !pressed->isShown()) break;
@@ -162,7 +160,6 @@ void Engine::deliver(const Pending& p) {
         break;
     case Pending::Return:
         in.returnHeld = p.down;
-        returnDown_ = p.down;
         if (p.down)
             if (auto f = focused_.lock()) {
                 focused_.reset();
@@ -234,7 +231,6 @@ void Engine::doLoad(const std::string& name) {
     }
     pressed_.reset();
     focused_.reset();
-    svc::mutableInput().pointerHeld = pointerDown_;
     auto scene = std::make_unique<Scene>(name);
     scene->canvas_.setPixelSize(pw_, ph_);
     scene_ = std::move(scene);

@@ -159,8 +159,6 @@ private:
     std::vector<std::function<void()>> deferred_;
     std::weak_ptr<ui::Element> pressed_;
     std::weak_ptr<ui::TextField> focused_;
-    bool pointerDown_ = false;
-    bool returnDown_ = false;
     gfx::Framebuffer fb_;
     int pw_ = 1080, ph_ = 2400;
     float dt_ = 0;
