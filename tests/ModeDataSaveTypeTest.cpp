@@ -99,14 +99,7 @@ std::shared_ptr<ModeData> pack(std::string name, bool selected, Color32 color) {
     return m;
 }
 
-fs::path testdataDir() {
-    if (const char* env = std::getenv("BRINDEL_TESTDATA_DIR")) return env;
-#ifdef BRINDEL_TESTDATA_DIR
-    return BRINDEL_TESTDATA_DIR;
-#else
-    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "shared" / "testdata";
-#endif
-}
+using testing_support::testdataDir;
 
 } // namespace
 

@@ -179,14 +179,7 @@ std::string spaced(std::string_view s) {
     return out;
 }
 
-fs::path testdataDir() {
-    if (const char* env = std::getenv("BRINDEL_TESTDATA_DIR")) return env;
-#ifdef BRINDEL_TESTDATA_DIR
-    return BRINDEL_TESTDATA_DIR;
-#else
-    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "shared" / "testdata";
-#endif
-}
+using testing_support::testdataDir;
 
 // name -> bytes of the JSONTestSuite parsing cases.
 std::vector<std::pair<std::string, std::string>> parsingCases() {

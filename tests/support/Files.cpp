@@ -21,6 +21,11 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+std::filesystem::path testdataDir() {
+    if (const char* env = std::getenv("BRINDEL_TESTDATA_DIR")) return env;
+    return BRINDEL_TESTDATA_DIR;
+}
+
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

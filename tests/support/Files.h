@@ -20,6 +20,9 @@ private:
     std::filesystem::path path_;
 };
 
+// The shared test data (the JSON conformance suite); BRINDEL_TESTDATA_DIR in the environment overrides.
+std::filesystem::path testdataDir();
+
 std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, std::string_view bytes);
 
