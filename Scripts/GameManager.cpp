@@ -7,9 +7,13 @@
 
 eng::Instance<GameManager> GameManager::Instance;
 
-void GameManager::Awake() { Instance.claim(std::static_pointer_cast<GameManager>(shared_from_this())); }
+void GameManager::Awake() {
+    Instance.claim(std::static_pointer_cast<GameManager>(shared_from_this()));
+}
 
-void GameManager::Start() { maxPlayer = 8; }
+void GameManager::Start() {
+    maxPlayer = 8;
+}
 
 void GameManager::Update() {
     auto panel = rulesPanel.lock();
@@ -22,7 +26,8 @@ void GameManager::AddPlayer() {
     const std::string typed = input->text();
     if (currentPlayer >= maxPlayer || typed.empty()) return;
     currentPlayer += 1;
-    if (auto counter = nombrePlayersText.lock()) counter->setText(std::to_string(currentPlayer) + " / 8 joueurs");
+    if (auto counter = nombrePlayersText.lock())
+        counter->setText(std::to_string(currentPlayer) + " / 8 joueurs");
     PlayerList.push_back(std::make_shared<PlayerData>(typed, 0, 0, false));
 
     auto tmpl = playerMiniPanel.lock();
@@ -34,8 +39,8 @@ void GameManager::AddPlayer() {
         row->delete_button = row->findAs<ui::Button>("delete_button");
         if (auto label = row->player_name.lock()) label->setText(typed);
         if (auto button = row->delete_button.lock())
-            button->addListener(std::static_pointer_cast<GameManager>(shared_from_this()), &GameManager::DeletePlayer,
-                                row.get());
+            button->addListener(std::static_pointer_cast<GameManager>(shared_from_this()),
+                                &GameManager::DeletePlayer, row.get());
         container->addChild(row);
         row->setScale(1, 1, 1);
     }
@@ -51,10 +56,12 @@ void GameManager::DeletePlayer(playerpanel* player) {
     if (!container || !player || player->parent() != container.get()) return;
     // The row's position is its player's position: two players with one name stay apart.
     auto& rows = container->children();
-    auto it = std::find_if(rows.begin(), rows.end(), [&](const ui::ElementPtr& e) { return e.get() == player; });
+    auto it =
+        std::find_if(rows.begin(), rows.end(), [&](const ui::ElementPtr& e) { return e.get() == player; });
     size_t index = size_t(it - rows.begin());
     currentPlayer -= 1;
-    if (auto counter = nombrePlayersText.lock()) counter->setText(std::to_string(currentPlayer) + " / 8 joueurs");
+    if (auto counter = nombrePlayersText.lock())
+        counter->setText(std::to_string(currentPlayer) + " / 8 joueurs");
     std::string name;
     if (auto label = player->player_name.lock()) name = label->text();
     if (index < PlayerList.size()) PlayerList.erase(PlayerList.begin() + long(index));
@@ -70,9 +77,21 @@ void GameManager::DisplayRules() {
     if (auto panel = rulesPanel.lock()) panel->setActive(!panel->active());
 }
 
-void GameManager::Twitter() { svc::openUrl(links.twitterUrl); }
-void GameManager::Discord() { svc::openUrl(links.discordUrl); }
-void GameManager::RateApp() { svc::openUrl(links.storeUrl); }
-void GameManager::Vexilo() { svc::openUrl(links.vexiloUrl); }
-void GameManager::Zapparo() { svc::openUrl(links.zapparoUrl); }
-void GameManager::Quitter() { svc::quit(); }
+void GameManager::Twitter() {
+    svc::openUrl(links.twitterUrl);
+}
+void GameManager::Discord() {
+    svc::openUrl(links.discordUrl);
+}
+void GameManager::RateApp() {
+    svc::openUrl(links.storeUrl);
+}
+void GameManager::Vexilo() {
+    svc::openUrl(links.vexiloUrl);
+}
+void GameManager::Zapparo() {
+    svc::openUrl(links.zapparoUrl);
+}
+void GameManager::Quitter() {
+    svc::quit();
+}

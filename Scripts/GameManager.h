@@ -9,7 +9,7 @@
 #include "platform/engine/Engine.h"
 
 class GameManager : public eng::Behaviour {
-public:
+  public:
     static eng::Instance<GameManager> Instance;
     std::vector<std::shared_ptr<PlayerData>> PlayerList;
     ui::Handle<ui::TextField> playerInput;

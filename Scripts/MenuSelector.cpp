@@ -7,7 +7,9 @@
 
 eng::Instance<MenuSelector> MenuSelector::Instance;
 
-void MenuSelector::Awake() { Instance.claim(std::static_pointer_cast<MenuSelector>(shared_from_this())); }
+void MenuSelector::Awake() {
+    Instance.claim(std::static_pointer_cast<MenuSelector>(shared_from_this()));
+}
 
 void MenuSelector::Start() {
     RefreshPackTiles();
@@ -20,9 +22,15 @@ void MenuSelector::Toggle(const char* pack) {
     RefreshPackTiles();
 }
 
-void MenuSelector::ToutDouxSelected() { Toggle(packs::ToutDoux); }
-void MenuSelector::CultureSelected() { Toggle(packs::CultureG); }
-void MenuSelector::NoLimitSelected() { Toggle(packs::NoLimit); }
+void MenuSelector::ToutDouxSelected() {
+    Toggle(packs::ToutDoux);
+}
+void MenuSelector::CultureSelected() {
+    Toggle(packs::CultureG);
+}
+void MenuSelector::NoLimitSelected() {
+    Toggle(packs::NoLimit);
+}
 
 void MenuSelector::RefreshPackTiles() {
     for (auto& mode : ModeList) {
@@ -67,4 +75,6 @@ void MenuSelector::GoToPlay() {
         if (auto t = titletext.lock()) t->setText("Selectionnez au moins un pack pour cette partie :");
 }
 
-void MenuSelector::GoToTitle() { eng::Engine::current().loadScreen("Title"); }
+void MenuSelector::GoToTitle() {
+    eng::Engine::current().loadScreen("Title");
+}

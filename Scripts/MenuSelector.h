@@ -7,7 +7,7 @@
 #include "platform/engine/Engine.h"
 
 class MenuSelector : public eng::Behaviour {
-public:
+  public:
     static eng::Instance<MenuSelector> Instance;
     std::vector<std::shared_ptr<ModeData>> ModeList; // authored with the screen, or restored
     bool oneselected = false;
@@ -25,6 +25,6 @@ public:
     void GoToPlay();
     void GoToTitle();
 
-private:
+  private:
     void Toggle(const char* pack);
 };

@@ -12,10 +12,12 @@ struct Color32 {
 };
 
 // Each channel c becomes c / 255 for display.
-inline ui::Color toColor(Color32 c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }
+inline ui::Color toColor(Color32 c) {
+    return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f};
+}
 
 class ModeData {
-public:
+  public:
     ModeData() = default;
 
     std::string name;

@@ -3,7 +3,7 @@
 #include <string>
 
 class PhraseData {
-public:
+  public:
     PhraseData(std::string new_category, std::string new_phrase)
         : category(std::move(new_category)), phrase(std::move(new_phrase)) {}
 

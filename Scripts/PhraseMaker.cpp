@@ -7,12 +7,16 @@
 eng::Instance<PhraseMaker> PhraseMaker::Instance;
 
 namespace {
-void append(std::vector<std::shared_ptr<PhraseData>>& list, const char* pack, std::span<const char* const> table) {
-    for (const char* phrase : table) list.push_back(std::make_shared<PhraseData>(pack, phrase));
+void append(std::vector<std::shared_ptr<PhraseData>>& list, const char* pack,
+            std::span<const char* const> table) {
+    for (const char* phrase : table)
+        list.push_back(std::make_shared<PhraseData>(pack, phrase));
 }
 } // namespace
 
-void PhraseMaker::Awake() { Instance.claim(std::static_pointer_cast<PhraseMaker>(shared_from_this())); }
+void PhraseMaker::Awake() {
+    Instance.claim(std::static_pointer_cast<PhraseMaker>(shared_from_this()));
+}
 
 void PhraseMaker::Start() {
     InitializeToutDoux();
@@ -20,6 +24,12 @@ void PhraseMaker::Start() {
     InitializeCulture();
 }
 
-void PhraseMaker::InitializeToutDoux() { append(PhraseList, packs::ToutDoux, phrases::toutDoux()); }
-void PhraseMaker::InitializeNoLimit() { append(PhraseList, packs::NoLimit, phrases::noLimit()); }
-void PhraseMaker::InitializeCulture() { append(PhraseList, packs::CultureG, phrases::culture()); }
+void PhraseMaker::InitializeToutDoux() {
+    append(PhraseList, packs::ToutDoux, phrases::toutDoux());
+}
+void PhraseMaker::InitializeNoLimit() {
+    append(PhraseList, packs::NoLimit, phrases::noLimit());
+}
+void PhraseMaker::InitializeCulture() {
+    append(PhraseList, packs::CultureG, phrases::culture());
+}

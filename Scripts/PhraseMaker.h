@@ -7,7 +7,7 @@
 #include "platform/engine/Engine.h"
 
 class PhraseMaker : public eng::Behaviour {
-public:
+  public:
     static eng::Instance<PhraseMaker> Instance;
     std::vector<std::shared_ptr<PhraseData>> PhraseList;
 

@@ -6,7 +6,9 @@
 #include "Scripts/TurnManager.h"
 #include "platform/services/Services.h"
 
-void PhraseManager::Start() { CreateModeList(); }
+void PhraseManager::Start() {
+    CreateModeList();
+}
 
 void PhraseManager::CreateModeList() {
     if (MenuSelector::Instance && PhraseMaker::Instance)

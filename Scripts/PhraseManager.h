@@ -9,7 +9,7 @@
 class TurnManager;
 
 class PhraseManager : public eng::Behaviour {
-public:
+  public:
     std::vector<std::shared_ptr<PhraseData>> ModeList; // the pool
     std::weak_ptr<::TurnManager> TurnManager;
     ui::Handle<ui::Label> text1;

@@ -15,7 +15,13 @@ const char* const kCulture[] = {
 };
 } // namespace
 
-std::span<const char* const> toutDoux() { return kToutDoux; }
-std::span<const char* const> noLimit() { return kNoLimit; }
-std::span<const char* const> culture() { return kCulture; }
+std::span<const char* const> toutDoux() {
+    return kToutDoux;
+}
+std::span<const char* const> noLimit() {
+    return kNoLimit;
+}
+std::span<const char* const> culture() {
+    return kCulture;
+}
 } // namespace phrases

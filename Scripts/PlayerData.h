@@ -4,7 +4,7 @@
 #include <string>
 
 class PlayerData {
-public:
+  public:
     PlayerData(std::string new_name, int32_t new_score, int32_t new_times, bool new_coop)
         : name(std::move(new_name)), score(new_score), times(new_times), coop(new_coop) {}
 

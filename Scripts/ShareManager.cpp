@@ -3,7 +3,9 @@
 
 #include "platform/services/Services.h"
 
-void ShareManager::ClickShare() { TakeSSAndShare(); }
+void ShareManager::ClickShare() {
+    TakeSSAndShare();
+}
 
 void ShareManager::TakeSSAndShare() {
     // The work waits for the end of the frame, so the picture holds everything drawn in it.
@@ -23,7 +25,9 @@ void ShareManager::TakeSSAndShare() {
         svc::ShareRequest request;
         request.files.push_back(path);
         request.subject = "Brindel";
-        request.text = "Voilà les scores incroyables de ma partie de Brindel ! Toi aussi télécharge le sur Android ici : " + url;
+        request.text = "Voilà les scores incroyables de ma partie de Brindel ! Toi aussi télécharge le sur "
+                       "Android ici : " +
+                       url;
         svc::share(request);
     });
 }

@@ -5,12 +5,12 @@
 #include "platform/engine/Engine.h"
 
 class ShareManager : public eng::Behaviour {
-public:
+  public:
     // Authored: the game's store page, at the end of the message.
     std::string storeUrl;
 
     void ClickShare();
 
-private:
+  private:
     void TakeSSAndShare();
 };

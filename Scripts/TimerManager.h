@@ -7,7 +7,7 @@
 #include "platform/services/Services.h"
 
 class TimerManager : public eng::Behaviour {
-public:
+  public:
     ui::Handle<ui::RichLabel> timerText;
     float currentTimer = 7.0f;
     float maxTimer = 7.0f;

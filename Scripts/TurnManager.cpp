@@ -5,14 +5,16 @@
 
 #include "Scripts/GameManager.h"
 #include "Scripts/MenuSelector.h"
+#include "Scripts/ModeData.h"
 #include "Scripts/PhraseManager.h"
 #include "Scripts/TimerManager.h"
-#include "Scripts/ModeData.h"
 #include "platform/services/Services.h"
 #include "save/GameSave.h"
 
 namespace {
-const char* boolText(bool b) { return b ? "True" : "False"; }
+const char* boolText(bool b) {
+    return b ? "True" : "False";
+}
 template <class W> void show(const ui::Handle<W>& h, bool on) {
     if (auto w = h.lock()) w->setActive(on);
 }
@@ -77,11 +79,12 @@ void TurnManager::Newturn() {
                 firstPlayer = svc::randomRange(0, n);
                 secondPlayer = svc::randomRange(0, n);
             } while (firstPlayer == secondPlayer);
-            for (auto& p : playerList) p->coop = false;
+            for (auto& p : playerList)
+                p->coop = false;
             playerList[firstPlayer]->coop = true;
             playerList[secondPlayer]->coop = true;
-            svc::log("\nFirst Player : " + playerList[firstPlayer]->name + " \nSecond Player : " +
-                     playerList[secondPlayer]->name);
+            svc::log("\nFirst Player : " + playerList[firstPlayer]->name +
+                     " \nSecond Player : " + playerList[secondPlayer]->name);
         }
         for (int i = 0; i < n; ++i) {
             auto& p = playerList[i];
@@ -138,8 +141,12 @@ void TurnManager::Judge(int32_t points) {
     HiddenPanelOn();
 }
 
-void TurnManager::Valide() { Judge(2); }
-void TurnManager::Echec() { Judge(0); }
+void TurnManager::Valide() {
+    Judge(2);
+}
+void TurnManager::Echec() {
+    Judge(0);
+}
 
 void TurnManager::BeginTimer() {
     if (gameOver) return;
@@ -147,9 +154,15 @@ void TurnManager::BeginTimer() {
     if (auto timer = TimerManager.lock()) timer->SwitchTimer();
 }
 
-void TurnManager::HiddenPanelOn() { show(hiddenPanel, true); }
-void TurnManager::HiddenPanelOff() { show(hiddenPanel, false); }
-void TurnManager::CloseFirstPanel() { show(firstPanel, false); }
+void TurnManager::HiddenPanelOn() {
+    show(hiddenPanel, true);
+}
+void TurnManager::HiddenPanelOff() {
+    show(hiddenPanel, false);
+}
+void TurnManager::CloseFirstPanel() {
+    show(firstPanel, false);
+}
 
 void TurnManager::EndGame() {
     gameOver = true;
@@ -160,7 +173,8 @@ void TurnManager::EndGame() {
     SortList();
     if (auto label = scoreText.lock()) {
         std::string text = label->text();
-        for (auto& p : playerList) text += p->name + " : " + std::to_string(p->score) + "\n";
+        for (auto& p : playerList)
+            text += p->name + " : " + std::to_string(p->score) + "\n";
         label->setText(text);
     }
     show(endPanel, true);
@@ -224,6 +238,12 @@ void TurnManager::AcceptToRate() {
     SaveAskToRate();
 }
 
-void TurnManager::RateApp() { svc::openUrl(storeUrl); }
-void TurnManager::PlayAgain() { eng::Engine::current().loadScreen("Play"); }
-void TurnManager::GoToTitle() { eng::Engine::current().loadScreen("Title"); }
+void TurnManager::RateApp() {
+    svc::openUrl(storeUrl);
+}
+void TurnManager::PlayAgain() {
+    eng::Engine::current().loadScreen("Play");
+}
+void TurnManager::GoToTitle() {
+    eng::Engine::current().loadScreen("Title");
+}

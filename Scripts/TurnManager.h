@@ -12,7 +12,7 @@ class PhraseManager;
 class TimerManager;
 
 class TurnManager : public eng::Behaviour {
-public:
+  public:
     std::weak_ptr<::PhraseManager> PhraseManager;
     std::weak_ptr<::TimerManager> TimerManager;
     std::string currentPlayer;
@@ -66,6 +66,6 @@ public:
     // Authored: the game's store page.
     std::string storeUrl;
 
-private:
+  private:
     void Judge(int32_t points);
 };

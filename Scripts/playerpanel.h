@@ -3,11 +3,11 @@
 #include "platform/ui/Element.h"
 
 class playerpanel : public ui::Element {
-public:
+  public:
     using ui::Element::Element;
     ui::Handle<ui::Label> player_name;
     ui::Handle<ui::Button> delete_button;
 
-protected:
+  protected:
     ui::ElementPtr cloneSelf() const override;
 };

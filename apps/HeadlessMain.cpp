@@ -13,12 +13,13 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage:\n"
-                 "  brindel-headless script FILE [--seed N] [--players \"A,B\"] [--packs \"Tout doux,Culture G\"]\n"
-                 "                          [--save-dir DIR] [--log FILE] [--effects FILE] [--size WxH]\n"
-                 "  brindel-headless demo [--seed N] [--save-dir DIR]\n"
-                 "  brindel-headless catalogue\n"
-                 "  brindel-headless soak [--games N] [--seed N] [--save-dir DIR] [--draw] [--every N]\n";
+    std::cerr
+        << "usage:\n"
+           "  brindel-headless script FILE [--seed N] [--players \"A,B\"] [--packs \"Tout doux,Culture G\"]\n"
+           "                          [--save-dir DIR] [--log FILE] [--effects FILE] [--size WxH]\n"
+           "  brindel-headless demo [--seed N] [--save-dir DIR]\n"
+           "  brindel-headless catalogue\n"
+           "  brindel-headless soak [--games N] [--seed N] [--save-dir DIR] [--draw] [--every N]\n";
     return 2;
 }
 
@@ -57,7 +58,8 @@ bool parse(int argc, char** argv, int from, Args& a, bool wantFile) {
             if (!value(a.options.effectsFile)) return false;
         } else if (k == "--size") {
             if (!value(v) || std::sscanf(v.c_str(), "%dx%d", &a.options.width, &a.options.height) != 2 ||
-                a.options.width < 16 || a.options.height < 16 || a.options.width > 8192 || a.options.height > 8192)
+                a.options.width < 16 || a.options.height < 16 || a.options.width > 8192 ||
+                a.options.height > 8192)
                 return false;
         } else if (wantFile && a.file.empty() && k.rfind("--", 0) != 0) {
             a.file = k;
@@ -112,7 +114,8 @@ int demo(Args a) {
 int catalogue() {
     auto maker = std::make_shared<PhraseMaker>();
     maker->Start();
-    for (auto& e : maker->PhraseList) std::cout << e->category << '\t' << e->phrase << '\n';
+    for (auto& e : maker->PhraseList)
+        std::cout << e->category << '\t' << e->phrase << '\n';
     return 0;
 }
 

@@ -16,7 +16,8 @@ struct Bench {
     explicit Bench(bool draw) : backend(options()) {
         backend.engine().setDrawing(draw);
         scenes::registerAll(backend.engine());
-        runner::setSharedState({"Alice", "Bob", "Chloé", "Dan", "Eve"}, {"Tout doux", "No Limit", "Culture G"});
+        runner::setSharedState({"Alice", "Bob", "Chloé", "Dan", "Eve"},
+                               {"Tout doux", "No Limit", "Culture G"});
         backend.engine().loadScreen("Play");
         backend.frame(0);
     }

@@ -19,7 +19,8 @@ struct Screen {
         backend.engine().loadScreen("Play");
         backend.frame(0);
         auto tm = std::dynamic_pointer_cast<TurnManager>(backend.engine().find("TurnManager"));
-        while (!tm->gameOver) tm->Valide();
+        while (!tm->gameOver)
+            tm->Valide();
         backend.frame(1.f / 60);
     }
     static headless::Backend::Options options() {
@@ -68,7 +69,8 @@ void BM_LibpngDefaults(benchmark::State& state) {
         png_set_IHDR(png, info, png_uint_32(fb.width), png_uint_32(fb.height), 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
-        for (int y = 0; y < fb.height; ++y) png_write_row(png, rgb.data() + size_t(y) * size_t(fb.width) * 3);
+        for (int y = 0; y < fb.height; ++y)
+            png_write_row(png, rgb.data() + size_t(y) * size_t(fb.width) * 3);
         png_write_end(png, nullptr);
         png_destroy_write_struct(&png, &info);
         bytes = out.size();
@@ -105,7 +107,8 @@ BENCHMARK(BM_PlayScreenFullRedraw)->Unit(benchmark::kMillisecond);
 
 void BM_PlainClear(benchmark::State& state) {
     gfx::Framebuffer& fb = playScreen().backend.engine().framebuffer();
-    for (auto _ : state) gfx::clear(fb, fb.bounds(), {245, 240, 255, 255});
+    for (auto _ : state)
+        gfx::clear(fb, fb.bounds(), {245, 240, 255, 255});
 }
 BENCHMARK(BM_PlainClear)->Unit(benchmark::kMillisecond);
 
@@ -118,7 +121,8 @@ void BM_IdleTwoSeconds(benchmark::State& state) {
     long drawn = 0;
     for (auto _ : state) {
         long before = e.framesDrawn();
-        for (int i = 0; i < 120; ++i) s.backend.frame(1.f / 60);
+        for (int i = 0; i < 120; ++i)
+            s.backend.frame(1.f / 60);
         drawn = e.framesDrawn() - before;
     }
     state.counters["frames_drawn"] = double(drawn);

@@ -38,7 +38,8 @@ void buildModes(eng::Scene& s) {
     ui::Element& root = s.root();
     auto refs = std::make_shared<store::ReferenceTable>();
 
-    auto title = label(s, root, "titletext", Placement::band(90, 200, 60), "Choisis tes packs", look(96, kAccent));
+    auto title =
+        label(s, root, "titletext", Placement::band(90, 200, 60), "Choisis tes packs", look(96, kAccent));
     label(s, root, "modesHint", Placement::band(300, 80, 60), "Touche un pack pour le choisir ou le retirer",
           look(46, kInk));
 
@@ -50,10 +51,12 @@ void buildModes(eng::Scene& s) {
     for (size_t i = 0; i < authoredPacks().size(); ++i) {
         const PackInfo& info = authoredPacks()[i];
         float y = 400 + i * 320.f;
-        auto tile = button(s, root, menu, toggles[i], opNames[i], Placement{0, 0, 1, 0, 60, y, -60, y + 290}, kPaper);
+        auto tile =
+            button(s, root, menu, toggles[i], opNames[i], Placement{0, 0, 1, 0, 60, y, -60, y + 290}, kPaper);
         tile->setRadius(60);
         tile->setOutline(toColor(info.color), 8);
-        auto stripe = panel(s, *tile, "packColor", Placement{0, 0, 0, 1, 24, 40, 48, -40}, toColor(info.color), 12);
+        auto stripe =
+            panel(s, *tile, "packColor", Placement{0, 0, 0, 1, 24, 40, 48, -40}, toColor(info.color), 12);
         (void)stripe;
         label(s, *tile, "packName", Placement{0, 0, 1, 0, 80, 40, -220, 150}, info.name,
               look(80, toColor(info.color), gfx::HAlign::Left));
@@ -70,10 +73,10 @@ void buildModes(eng::Scene& s) {
         refs->add<ui::Image>(200 + int64_t(i), tick);
     }
 
-    button(s, root, menu, &MenuSelector::GoToPlay, "GoToPlay", Placement{0, 1, 1, 1, 60, -470, -60, -280}, kGood,
-           "C'est parti", true, gfx::Icon::Play);
-    button(s, root, menu, &MenuSelector::GoToTitle, "GoToTitle", Placement{0, 1, 1, 1, 60, -250, -60, -100}, kSoft,
-           "Retour", true, gfx::Icon::Back, kInk);
+    button(s, root, menu, &MenuSelector::GoToPlay, "GoToPlay", Placement{0, 1, 1, 1, 60, -470, -60, -280},
+           kGood, "C'est parti", true, gfx::Icon::Play);
+    button(s, root, menu, &MenuSelector::GoToTitle, "GoToTitle", Placement{0, 1, 1, 1, 60, -250, -60, -100},
+           kSoft, "Retour", true, gfx::Icon::Back, kInk);
 
     menu->titletext = title;
     s.userData = refs;

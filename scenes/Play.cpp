@@ -26,11 +26,12 @@ void buildPlay(eng::Scene& s) {
 
     // Top banner: whose turn it is, and the pair icon on pair turns.
     auto top = panel(s, root, "topBanner", Placement::band(0, 330), kPaper, 0, true);
-    auto who = label(s, *top, "whoCaption", Placement::band(60, 60, 60), "C'est au tour de",
-                     look(44, kPaper));
+    auto who =
+        label(s, *top, "whoCaption", Placement::band(60, 60, 60), "C'est au tour de", look(44, kPaper));
     auto playerText = richLabel(s, *top, "playerText", Placement::fill(210, 120, 210, 30), "",
                                 look(92, kPaper, gfx::HAlign::Center, gfx::VAlign::Middle, 30));
-    auto handshake = panel(s, *top, "handshake", Placement{1, 0.5f, 1, 0.5f, -190, -20, -50, 120}, {1, 1, 1, 0.25f}, 70);
+    auto handshake =
+        panel(s, *top, "handshake", Placement{1, 0.5f, 1, 0.5f, -190, -20, -50, 120}, {1, 1, 1, 0.25f}, 70);
     handshake->setIcon(gfx::Icon::Pair, kPaper, 0.14f);
     handshake->setActive(false);
     (void)who;
@@ -46,10 +47,11 @@ void buildPlay(eng::Scene& s) {
     kit::connect(*hidden, turns, &TurnManager::BeginTimer);
     auto hiddenText = richLabel(s, *hidden, "hiddenText", Placement{0, 0.5f, 1, 0.5f, 40, -260, -40, -40}, "",
                                 look(110, kPaper));
-    auto eye = panel(s, *hidden, "revealIcon", Placement{0.5f, 0.5f, 0.5f, 0.5f, -90, 10, 90, 190}, {1, 1, 1, 0.22f}, 90);
+    auto eye = panel(s, *hidden, "revealIcon", Placement{0.5f, 0.5f, 0.5f, 0.5f, -90, 10, 90, 190},
+                     {1, 1, 1, 0.22f}, 90);
     eye->setIcon(gfx::Icon::Play, kPaper, 0.2f);
-    label(s, *hidden, "revealHint", Placement{0, 0.5f, 1, 0.5f, 40, 220, -40, 330}, "Touche ici pour voir ta catégorie",
-          look(50, kPaper));
+    label(s, *hidden, "revealHint", Placement{0, 0.5f, 1, 0.5f, 40, 220, -40, 330},
+          "Touche ici pour voir ta catégorie", look(50, kPaper));
 
     // The countdown, big enough to read across a table.
     auto clock = panel(s, root, "timerBox", Placement{0.5f, 1, 0.5f, 1, -180, -800, 180, -440}, kPaper, 180);
@@ -58,20 +60,22 @@ void buildPlay(eng::Scene& s) {
     label(s, *clock, "timerCaption", Placement{0, 1, 1, 1, 40, -110, -40, -50}, "secondes", look(40, kInk));
 
     // Judging.
-    button(s, root, turns, &TurnManager::Valide, "Valide", Placement{0, 1, 0.5f, 1, 50, -400, -20, -90}, kGood,
-           "Valide", true, gfx::Icon::Tick);
+    button(s, root, turns, &TurnManager::Valide, "Valide", Placement{0, 1, 0.5f, 1, 50, -400, -20, -90},
+           kGood, "Valide", true, gfx::Icon::Tick);
     button(s, root, turns, &TurnManager::Echec, "Echec", Placement{0.5f, 1, 1, 1, 20, -400, -50, -90}, kBad,
            "Echec", true, gfx::Icon::Close);
 
     // First panel: how to pass the phone.
     auto first = panel(s, root, "firstPanel", Placement::fill(), kShade, 0, true);
-    auto card = panel(s, *first, "firstCard", Placement{0, 0.5f, 1, 0.5f, 60, -700, -60, 700}, kPaper, 60, true);
+    auto card =
+        panel(s, *first, "firstCard", Placement{0, 0.5f, 1, 0.5f, 60, -700, -60, 700}, kPaper, 60, true);
     label(s, *card, "firstTitle", Placement::band(60, 140, 50), "Comment jouer", look(96, kAccent));
-    label(s, *card, "firstText", Placement{0, 0, 1, 1, 70, 230, -70, -300},
-          "Passe le téléphone au joueur dont le nom est en haut.\n\n"
-          "Il touche la carte pour découvrir sa catégorie : il a 7 secondes pour citer ce qu'elle demande.\n\n"
-          "Le groupe juge : Valide rapporte 2 points, Echec rien. Puis on passe au suivant !",
-          look(54, kInk, gfx::HAlign::Left, gfx::VAlign::Top, 24));
+    label(
+        s, *card, "firstText", Placement{0, 0, 1, 1, 70, 230, -70, -300},
+        "Passe le téléphone au joueur dont le nom est en haut.\n\n"
+        "Il touche la carte pour découvrir sa catégorie : il a 7 secondes pour citer ce qu'elle demande.\n\n"
+        "Le groupe juge : Valide rapporte 2 points, Echec rien. Puis on passe au suivant !",
+        look(54, kInk, gfx::HAlign::Left, gfx::VAlign::Top, 24));
     button(s, *card, turns, &TurnManager::CloseFirstPanel, "CloseFirstPanel",
            Placement{0, 1, 1, 1, 90, -250, -90, -80}, kAccent, "C'est parti !", true, gfx::Icon::Play);
 
@@ -84,12 +88,12 @@ void buildPlay(eng::Scene& s) {
     ui::TextLook ranking = look(76, kInk, gfx::HAlign::Center, gfx::VAlign::Middle, 26);
     ranking.wrap = false;
     auto scoreText = label(s, *board, "scoreText", Placement::fill(70, 50, 70, 50), "", ranking);
-    button(s, *end, turns, &TurnManager::PlayAgain, "PlayAgain", Placement{0, 1, 0.5f, 1, 60, -700, -15, -500},
-           kGood, "Rejouer", true, gfx::Icon::Replay);
-    button(s, *end, turns, &TurnManager::GoToTitle, "GoToTitle", Placement{0.5f, 1, 1, 1, 15, -700, -60, -500},
-           kAccent, "Accueil", true, gfx::Icon::Home);
-    button(s, *end, sharer, &ShareManager::ClickShare, "ClickShare", Placement{0, 1, 0.5f, 1, 60, -460, -15, -260},
-           kInk, "Partager", true, gfx::Icon::Share);
+    button(s, *end, turns, &TurnManager::PlayAgain, "PlayAgain",
+           Placement{0, 1, 0.5f, 1, 60, -700, -15, -500}, kGood, "Rejouer", true, gfx::Icon::Replay);
+    button(s, *end, turns, &TurnManager::GoToTitle, "GoToTitle",
+           Placement{0.5f, 1, 1, 1, 15, -700, -60, -500}, kAccent, "Accueil", true, gfx::Icon::Home);
+    button(s, *end, sharer, &ShareManager::ClickShare, "ClickShare",
+           Placement{0, 1, 0.5f, 1, 60, -460, -15, -260}, kInk, "Partager", true, gfx::Icon::Share);
     button(s, *end, turns, &TurnManager::RateApp, "RateApp", Placement{0.5f, 1, 1, 1, 15, -460, -60, -260},
            {0.98f, 0.69f, 0.13f, 1}, "Noter", true, gfx::Icon::Star, kInk);
     end->setActive(false);

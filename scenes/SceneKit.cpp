@@ -22,7 +22,8 @@ std::shared_ptr<ui::Label> label(eng::Scene& s, ui::Element& parent, const std::
 }
 
 std::shared_ptr<ui::RichLabel> richLabel(eng::Scene& s, ui::Element& parent, const std::string& name,
-                                         const ui::Placement& p, const std::string& text, const ui::TextLook& lk) {
+                                         const ui::Placement& p, const std::string& text,
+                                         const ui::TextLook& lk) {
     auto l = s.widget<ui::RichLabel>(parent, name, p);
     l->setLook(lk);
     l->setText(text);
@@ -38,7 +39,8 @@ std::shared_ptr<ui::Image> panel(eng::Scene& s, ui::Element& parent, const std::
     return i;
 }
 
-void decorate(eng::Scene& s, ui::Button& b, const std::string& text, bool hasIcon, gfx::Icon icon, ui::Color ink) {
+void decorate(eng::Scene& s, ui::Button& b, const std::string& text, bool hasIcon, gfx::Icon icon,
+              ui::Color ink) {
     const ui::Placement& p = b.placement();
     float h = p.bottom - p.top;
     if (hasIcon && text.empty()) {
@@ -47,7 +49,8 @@ void decorate(eng::Scene& s, ui::Button& b, const std::string& text, bool hasIco
     }
     float textLeft = 30;
     if (hasIcon) {
-        auto i = s.widget<ui::Image>(b, b.name() + "_icon", ui::Placement{0, 0.5f, 0, 0.5f, 30, -h * 0.3f, 30 + h * 0.6f, h * 0.3f});
+        auto i = s.widget<ui::Image>(b, b.name() + "_icon",
+                                     ui::Placement{0, 0.5f, 0, 0.5f, 30, -h * 0.3f, 30 + h * 0.6f, h * 0.3f});
         i->setIcon(icon, ink, 0);
         textLeft = 40 + h * 0.6f;
     }

@@ -21,9 +21,11 @@ ui::TextLook look(float size, ui::Color color = kInk, gfx::HAlign h = gfx::HAlig
 std::shared_ptr<ui::Label> label(eng::Scene& s, ui::Element& parent, const std::string& name,
                                  const ui::Placement& p, const std::string& text, const ui::TextLook& look);
 std::shared_ptr<ui::RichLabel> richLabel(eng::Scene& s, ui::Element& parent, const std::string& name,
-                                         const ui::Placement& p, const std::string& text, const ui::TextLook& look);
+                                         const ui::Placement& p, const std::string& text,
+                                         const ui::TextLook& look);
 std::shared_ptr<ui::Image> panel(eng::Scene& s, ui::Element& parent, const std::string& name,
-                                 const ui::Placement& p, ui::Color color, float radius = 0, bool blocksTaps = false);
+                                 const ui::Placement& p, ui::Color color, float radius = 0,
+                                 bool blocksTaps = false);
 
 template <class T> void connect(ui::Button& b, const std::shared_ptr<T>& obj, void (T::*op)()) {
     std::weak_ptr<T> w = obj;
@@ -33,7 +35,8 @@ template <class T> void connect(ui::Button& b, const std::shared_ptr<T>& obj, vo
 }
 
 // Icon on the left (or alone, centred) and a text label.
-void decorate(eng::Scene& s, ui::Button& b, const std::string& text, bool hasIcon, gfx::Icon icon, ui::Color ink);
+void decorate(eng::Scene& s, ui::Button& b, const std::string& text, bool hasIcon, gfx::Icon icon,
+              ui::Color ink);
 
 // A button calling `op` on `obj`; named after the operation so scripts can tap it by that name.
 template <class T>

@@ -10,12 +10,22 @@ const std::string kVexilo = "https://play.google.com/store/apps/details?id=app.v
 const std::string kZapparo = "https://play.google.com/store/apps/details?id=app.zapparo";
 } // namespace
 
-const std::string& storeUrl() { return g_store; }
+const std::string& storeUrl() {
+    return g_store;
+}
 void setStoreUrl(std::string url) {
     if (!url.empty()) g_store = std::move(url);
 }
-const std::string& twitterUrl() { return kTwitter; }
-const std::string& discordUrl() { return kDiscord; }
-const std::string& vexiloUrl() { return kVexilo; }
-const std::string& zapparoUrl() { return kZapparo; }
+const std::string& twitterUrl() {
+    return kTwitter;
+}
+const std::string& discordUrl() {
+    return kDiscord;
+}
+const std::string& vexiloUrl() {
+    return kVexilo;
+}
+const std::string& zapparoUrl() {
+    return kZapparo;
+}
 } // namespace settings

@@ -28,8 +28,8 @@ void buildTitle(eng::Scene& s) {
 
     label(s, root, "gameTitle", Placement::band(70, 200, 60), "Brindel", look(190, kAccent));
     label(s, root, "tagline", Placement::band(270, 80, 60), "Cite vite, ris fort !", look(56, kInk));
-    button(s, root, gm, &GameManager::Quitter, "Quitter", Placement{1, 0, 1, 0, -200, 40, -50, 190}, kSoft, {},
-           true, gfx::Icon::Quit, kInk);
+    button(s, root, gm, &GameManager::Quitter, "Quitter", Placement{1, 0, 1, 0, -200, 40, -50, 190}, kSoft,
+           {}, true, gfx::Icon::Quit, kInk);
 
     // Name field and its add button.
     auto field = s.widget<ui::TextField>(root, "playerInput", Placement{0, 0, 1, 0, 60, 400, -250, 560});
@@ -45,11 +45,11 @@ void buildTitle(eng::Scene& s) {
     field->onEndEdit([weak](const std::string&) {
         if (auto g = weak.lock(); g && !g->destroyed()) g->SubmitInputField();
     });
-    button(s, root, gm, &GameManager::AddPlayer, "AddPlayer", Placement{1, 0, 1, 0, -220, 400, -60, 560}, kAccent,
-           {}, true, gfx::Icon::Add);
+    button(s, root, gm, &GameManager::AddPlayer, "AddPlayer", Placement{1, 0, 1, 0, -220, 400, -60, 560},
+           kAccent, {}, true, gfx::Icon::Add);
 
-    auto counter = label(s, root, "nombrePlayersText", Placement::band(590, 80, 60), "0 / 8 joueurs",
-                         look(54, kInk));
+    auto counter =
+        label(s, root, "nombrePlayersText", Placement::band(590, 80, 60), "0 / 8 joueurs", look(54, kInk));
 
     // Rows, two columns, in the order the players were added.
     auto rows = s.widget<ui::Element>(root, "bigPanel", Placement{0, 0, 1, 1, 40, 680, -40, -580});
@@ -71,8 +71,8 @@ void buildTitle(eng::Scene& s) {
     // Play and rules.
     button(s, root, gm, &GameManager::GoToMode, "GoToMode", Placement{0, 1, 1, 1, 60, -570, -60, -400}, kGood,
            "Jouer", true, gfx::Icon::Play);
-    button(s, root, gm, &GameManager::DisplayRules, "DisplayRules", Placement{0, 1, 1, 1, 60, -380, -60, -230},
-           kSoft, "Règles du jeu", true, gfx::Icon::Rules, kInk);
+    button(s, root, gm, &GameManager::DisplayRules, "DisplayRules",
+           Placement{0, 1, 1, 1, 60, -380, -60, -230}, kSoft, "Règles du jeu", true, gfx::Icon::Rules, kInk);
 
     // The five links, as icon buttons along the bottom.
     struct Link {
@@ -87,8 +87,8 @@ void buildTitle(eng::Scene& s) {
                           {&GameManager::Zapparo, "Zapparo", gfx::Icon::Phone}};
     for (int i = 0; i < 5; ++i) {
         float x = 90 + i * 190.f;
-        button(s, root, gm, links[i].op, links[i].name, Placement{0, 1, 0, 1, x, -200, x + 150, -50}, kSoft, {}, true,
-               links[i].icon, kAccent);
+        button(s, root, gm, links[i].op, links[i].name, Placement{0, 1, 0, 1, x, -200, x + 150, -50}, kSoft,
+               {}, true, links[i].icon, kAccent);
     }
 
     // The rules, over everything; any press closes them.

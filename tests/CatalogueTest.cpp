@@ -31,7 +31,9 @@ const std::vector<std::shared_ptr<PhraseData>>& catalogue() {
     return maker->PhraseList;
 }
 
-std::string quoted(const PhraseData& e) { return e.category + ": \"" + e.phrase + "\""; }
+std::string quoted(const PhraseData& e) {
+    return e.category + ": \"" + e.phrase + "\"";
+}
 
 // UTF-8 to code points; false on a malformed sequence.
 bool decode(const std::string& s, std::u32string& out) {
@@ -74,13 +76,13 @@ struct Accented {
     bool upper;
 };
 constexpr Accented kAccented[] = {
-    {U'à', "a", false},  {U'â', "a", false},  {U'ä', "a", false},  {U'ç', "c", false},  {U'é', "e", false},
-    {U'è', "e", false},  {U'ê', "e", false},  {U'ë', "e", false},  {U'î', "i", false},  {U'ï', "i", false},
-    {U'ô', "o", false},  {U'ö', "o", false},  {U'ù', "u", false},  {U'û', "u", false},  {U'ü', "u", false},
-    {U'ÿ', "y", false},  {U'œ', "oe", false}, {U'æ', "ae", false}, {U'À', "a", true},   {U'Â', "a", true},
-    {U'Ä', "a", true},   {U'Ç', "c", true},   {U'É', "e", true},   {U'È', "e", true},   {U'Ê', "e", true},
-    {U'Ë', "e", true},   {U'Î', "i", true},   {U'Ï', "i", true},   {U'Ô', "o", true},   {U'Ö', "o", true},
-    {U'Ù', "u", true},   {U'Û', "u", true},   {U'Ü', "u", true},   {U'Ÿ', "y", true},   {U'Œ', "oe", true},
+    {U'à', "a", false}, {U'â', "a", false},  {U'ä', "a", false},  {U'ç', "c", false}, {U'é', "e", false},
+    {U'è', "e", false}, {U'ê', "e", false},  {U'ë', "e", false},  {U'î', "i", false}, {U'ï', "i", false},
+    {U'ô', "o", false}, {U'ö', "o", false},  {U'ù', "u", false},  {U'û', "u", false}, {U'ü', "u", false},
+    {U'ÿ', "y", false}, {U'œ', "oe", false}, {U'æ', "ae", false}, {U'À', "a", true},  {U'Â', "a", true},
+    {U'Ä', "a", true},  {U'Ç', "c", true},   {U'É', "e", true},   {U'È', "e", true},  {U'Ê', "e", true},
+    {U'Ë', "e", true},  {U'Î', "i", true},   {U'Ï', "i", true},   {U'Ô', "o", true},  {U'Ö', "o", true},
+    {U'Ù', "u", true},  {U'Û', "u", true},   {U'Ü', "u", true},   {U'Ÿ', "y", true},  {U'Œ', "oe", true},
     {U'Æ', "ae", true},
 };
 
@@ -90,12 +92,18 @@ const Accented* accented(char32_t c) {
     return nullptr;
 }
 
-bool isLower(char32_t c) { return (c >= U'a' && c <= U'z') || (accented(c) && !accented(c)->upper); }
-bool isUpper(char32_t c) { return (c >= U'A' && c <= U'Z') || (accented(c) && accented(c)->upper); }
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool isLower(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (accented(c) && !accented(c)->upper);
+}
+bool isUpper(char32_t c) {
+    return (c >= U'A' && c <= U'Z') || (accented(c) && accented(c)->upper);
+}
+bool isDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
 bool isAllowed(char32_t c) {
-    return isLower(c) || isUpper(c) || isDigit(c) || c == U' ' || c == U'\'' || c == U'"' || c == U'-' || c == U'(' ||
-           c == U')';
+    return isLower(c) || isUpper(c) || isDigit(c) || c == U' ' || c == U'\'' || c == U'"' || c == U'-' ||
+           c == U'(' || c == U')';
 }
 
 // Words that may open a phrase with a capital: proper nouns and acronyms.
@@ -126,7 +134,8 @@ std::string formProblem(const std::string& phrase) {
     if (depth != 0) return "unbalanced parentheses";
     if (isUpper(cps.front())) {
         std::string first = phrase.substr(0, phrase.find(' '));
-        if (!kCapitalStarts.count(first)) return "capital first letter, and \"" + first + "\" is no known proper noun";
+        if (!kCapitalStarts.count(first))
+            return "capital first letter, and \"" + first + "\" is no known proper noun";
     } else if (!isLower(cps.front())) {
         return "does not start with a letter";
     }
@@ -135,7 +144,8 @@ std::string formProblem(const std::string& phrase) {
 
 // Case- and accent-folded words, without articles and small linking words, each without its plural mark:
 // two phrases that fold alike are the same category for the players.
-const std::set<std::string> kDropped = {"le", "la", "les", "l", "un", "une", "des", "du", "de", "d", "a", "au", "aux"};
+const std::set<std::string> kDropped = {"le", "la", "les", "l", "un", "une", "des",
+                                        "du", "de", "d",   "a", "au", "aux"};
 
 std::string singular(std::string w) {
     if (w.size() <= 2) return w;
@@ -149,10 +159,14 @@ std::string fold(const std::string& phrase) {
     decode(phrase, cps);
     std::string plain;
     for (char32_t c : cps) {
-        if (c >= U'A' && c <= U'Z') plain += char(c - U'A' + U'a');
-        else if ((c >= U'a' && c <= U'z') || isDigit(c)) plain += char(c);
-        else if (const Accented* a = accented(c)) plain += a->folded;
-        else plain += ' ';
+        if (c >= U'A' && c <= U'Z')
+            plain += char(c - U'A' + U'a');
+        else if ((c >= U'a' && c <= U'z') || isDigit(c))
+            plain += char(c);
+        else if (const Accented* a = accented(c))
+            plain += a->folded;
+        else
+            plain += ' ';
     }
     std::istringstream words(plain);
     std::string w, out;
@@ -164,7 +178,9 @@ std::string fold(const std::string& phrase) {
     return out;
 }
 
-std::string sourcePath(const char* relative) { return std::string(BRINDEL_SOURCE_DIR) + "/" + relative; }
+std::string sourcePath(const char* relative) {
+    return std::string(BRINDEL_SOURCE_DIR) + "/" + relative;
+}
 
 // Lines of a word list, without # comments and blank lines.
 std::set<std::string> readWordList(const std::string& path, bool& ok) {
@@ -173,7 +189,8 @@ std::set<std::string> readWordList(const std::string& path, bool& ok) {
     ok = bool(in);
     std::string line;
     while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
         words.insert(line.substr(start));
@@ -183,7 +200,8 @@ std::set<std::string> readWordList(const std::string& path, bool& ok) {
 
 // "d'Astérix" -> "Astérix": the dictionary knows the elided article, the allowlist holds the word.
 std::string withoutElision(const std::string& word) {
-    for (const char* prefix : {"jusqu'", "lorsqu'", "puisqu'", "qu'", "c'", "d'", "j'", "l'", "m'", "n'", "s'", "t'"}) {
+    for (const char* prefix :
+         {"jusqu'", "lorsqu'", "puisqu'", "qu'", "c'", "d'", "j'", "l'", "m'", "n'", "s'", "t'"}) {
         std::string p = prefix;
         if (word.size() > p.size() && word.compare(0, p.size(), p) == 0) return word.substr(p.size());
     }
@@ -221,7 +239,8 @@ TEST(CatalogueTest, PacksInOrderEachTaggedWithItsNameAndLargeEnough) {
         ++runs.back().second;
     }
     std::ostringstream seen;
-    for (auto& [name, n] : runs) seen << " [" << name << " x" << n << "]";
+    for (auto& [name, n] : runs)
+        seen << " [" << name << " x" << n << "]";
     ASSERT_EQ(runs.size(), std::size(expected)) << "groups in catalogue order:" << seen.str();
     for (size_t i = 0; i < runs.size(); ++i) {
         EXPECT_EQ(runs[i].first, expected[i].name) << "group " << i + 1 << "; groups:" << seen.str();
@@ -232,11 +251,23 @@ TEST(CatalogueTest, PacksInOrderEachTaggedWithItsNameAndLargeEnough) {
 TEST(CatalogueTest, EveryPhraseIsWellFormed) {
     // The checker itself, on phrases it must refuse; the catalogue is then held to it.
     const std::vector<std::string> refused = {
-        "abc",           "x" + std::string(58, 'y'), "animaux <b>gras</b>", "films [cultes]", " animaux",
-        "animaux ",      "animaux  rapides",         "mots \"oui",          "pays (du nord",  "Animaux rapides",
-        "Énormes trucs", "3 animaux",                "\xC3 cassé",          "fleurs \xE2\x80\x99",
+        "abc",
+        "x" + std::string(58, 'y'),
+        "animaux <b>gras</b>",
+        "films [cultes]",
+        " animaux",
+        "animaux ",
+        "animaux  rapides",
+        "mots \"oui",
+        "pays (du nord",
+        "Animaux rapides",
+        "Énormes trucs",
+        "3 animaux",
+        "\xC3 cassé",
+        "fleurs \xE2\x80\x99",
     };
-    for (const std::string& bad : refused) EXPECT_NE(formProblem(bad), "") << "accepted: \"" << bad << "\"";
+    for (const std::string& bad : refused)
+        EXPECT_NE(formProblem(bad), "") << "accepted: \"" << bad << "\"";
     for (const char* good : {"États américains", "choses qui font \"boum\"", "œufs à la coque (durs)"})
         EXPECT_EQ(formProblem(good), "") << "refused: \"" << good << "\"";
 
@@ -266,16 +297,18 @@ TEST(CatalogueTest, NoPhraseRepeatedWithinOrAcrossPacks) {
         {"fruits rouges", "trucs rouges", false},
     };
     for (const Pair& p : pairs)
-        EXPECT_EQ(fold(p.a) == fold(p.b), p.same) << "\"" << p.a << "\" / \"" << p.b << "\" fold to \"" << fold(p.a)
-                                                  << "\" / \"" << fold(p.b) << "\"";
+        EXPECT_EQ(fold(p.a) == fold(p.b), p.same) << "\"" << p.a << "\" / \"" << p.b << "\" fold to \""
+                                                  << fold(p.a) << "\" / \"" << fold(p.b) << "\"";
 
     std::map<std::string, std::vector<std::string>> byFolded;
-    for (const auto& e : catalogue()) byFolded[fold(e->phrase)].push_back(quoted(*e));
+    for (const auto& e : catalogue())
+        byFolded[fold(e->phrase)].push_back(quoted(*e));
     std::string repeats;
     for (const auto& [key, all] : byFolded) {
         if (all.size() < 2) continue;
         repeats += "\n  [" + key + "]";
-        for (const std::string& s : all) repeats += "  " + s;
+        for (const std::string& s : all)
+            repeats += "  " + s;
     }
     EXPECT_TRUE(repeats.empty()) << "phrases that repeat one another:" << repeats;
 }
@@ -294,7 +327,8 @@ TEST(CatalogueTest, EveryWordIsFrenchOrAllowed) {
     close(fd);
     {
         std::ofstream out(path);
-        for (const auto& e : catalogue()) out << e->phrase << '\n';
+        for (const auto& e : catalogue())
+            out << e->phrase << '\n';
         out << probe << '\n';
     }
     const std::string cmd = "hunspell -d fr_FR -i UTF-8 -l '" + path + "' 2>/dev/null";
@@ -304,7 +338,8 @@ TEST(CatalogueTest, EveryWordIsFrenchOrAllowed) {
         char buf[512];
         while (std::fgets(buf, sizeof buf, pipe)) {
             std::string w = buf;
-            while (!w.empty() && (w.back() == '\n' || w.back() == '\r')) w.pop_back();
+            while (!w.empty() && (w.back() == '\n' || w.back() == '\r'))
+                w.pop_back();
             if (!w.empty()) unknown.push_back(w);
         }
         status = pclose(pipe);
@@ -313,7 +348,8 @@ TEST(CatalogueTest, EveryWordIsFrenchOrAllowed) {
     const bool probed = std::find(unknown.begin(), unknown.end(), probe) != unknown.end();
     const int code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     ASSERT_TRUE(code == 0 && probed) << "hunspell with the fr_FR dictionary is missing or broken (`" << cmd
-                                     << "` exited with code " << code << (code == 0 ? ", checking nothing" : "")
+                                     << "` exited with code " << code
+                                     << (code == 0 ? ", checking nothing" : "")
                                      << "); run ./brindel test, which installs them";
 
     std::set<std::string> bad;
@@ -327,6 +363,6 @@ TEST(CatalogueTest, EveryWordIsFrenchOrAllowed) {
             if (std::find(ws.begin(), ws.end(), w) != ws.end()) report += " " + quoted(*e) + ";";
         }
     }
-    EXPECT_TRUE(report.empty()) << "words hunspell does not know (fix the phrase, or add a proper noun to " << listPath
-                          << "):" << report;
+    EXPECT_TRUE(report.empty()) << "words hunspell does not know (fix the phrase, or add a proper noun to "
+                                << listPath << "):" << report;
 }

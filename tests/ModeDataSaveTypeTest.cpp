@@ -12,11 +12,11 @@
 
 #include "platform/services/Services.h"
 #include "platform/store/PosixFileSystem.h"
-#include "tests/support/Files.h"
 #include "platform/store/ReferenceTable.h"
 #include "platform/store/Store.h"
 #include "save/GameSave.h"
 #include "save/ModeDataSaveType.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 using store::Code;
@@ -61,13 +61,14 @@ class TestServices {
 
 // Makes `table` the current reference table for the scope.
 class CurrentReferences {
-public:
-    explicit CurrentReferences(std::shared_ptr<store::ReferenceTable> t) : saved_(store::currentReferences()) {
+  public:
+    explicit CurrentReferences(std::shared_ptr<store::ReferenceTable> t)
+        : saved_(store::currentReferences()) {
         store::setCurrentReferences(std::move(t));
     }
     ~CurrentReferences() { store::setCurrentReferences(saved_); }
 
-private:
+  private:
     std::shared_ptr<store::ReferenceTable> saved_;
 };
 

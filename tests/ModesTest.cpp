@@ -11,8 +11,9 @@
 using testing_support::Game;
 
 namespace {
-const std::string kToModes = "tap playerInput\ntype Alice\nkey return\ntap playerInput\ntype Bob\nkey return\n"
-                             "tap GoToMode\nscreen Modes\n";
+const std::string kToModes =
+    "tap playerInput\ntype Alice\nkey return\ntap playerInput\ntype Bob\nkey return\n"
+    "tap GoToMode\nscreen Modes\n";
 
 // Ticks shown, in tile order.
 std::vector<bool> ticks(Game& g) {
@@ -30,11 +31,12 @@ std::vector<bool> ticks(Game& g) {
 TEST(ModesTest, SelectionIsRestoredOnTheNextVisitAndTheNextRun) {
     std::string dir = testing_support::freshDir("modesruns");
     // Run 1: Culture G added, the game started (which stores the list), then back to the packs.
-    ASSERT_EQ(testing_support::runProgram(dir, kToModes + "tap CultureSelected\ntap GoToPlay\nscreen Play\n"
-                                                          ),
+    ASSERT_EQ(testing_support::runProgram(dir, kToModes + "tap CultureSelected\ntap GoToPlay\nscreen Play\n"),
               0);
     // Run 2: the stored selection from the first frame.
-    ASSERT_EQ(testing_support::runProgram(dir, kToModes + "shown selected_icon 1\nshown selected_icon 2\nhidden selected_icon 3\n"), 0);
+    ASSERT_EQ(testing_support::runProgram(
+                  dir, kToModes + "shown selected_icon 1\nshown selected_icon 2\nhidden selected_icon 3\n"),
+              0);
     Game g("modesvisit");
     std::filesystem::copy(dir + "/" + std::string(save::kFileName), g.saveDir());
     g.title();
@@ -46,7 +48,8 @@ TEST(ModesTest, SelectionIsRestoredOnTheNextVisitAndTheNextRun) {
     g.script("tap NoLimitSelected\ntap GoToTitle\n" + kToModes);
     EXPECT_EQ(ticks(g), (std::vector<bool>{true, true, false}));
     // The restored records point at this visit's tiles.
-    for (auto& m : MenuSelector::Instance->ModeList) EXPECT_TRUE(m->image.lock()) << m->name;
+    for (auto& m : MenuSelector::Instance->ModeList)
+        EXPECT_TRUE(m->image.lock()) << m->name;
 }
 
 TEST(ModesTest, NoStoredListLogsNothingAndShowsTheAuthoredSelection) {
@@ -54,7 +57,8 @@ TEST(ModesTest, NoStoredListLogsNothingAndShowsTheAuthoredSelection) {
     g.title();
     g.script(kToModes);
     EXPECT_EQ(ticks(g), (std::vector<bool>{true, false, false}));
-    for (auto& line : g.log()) EXPECT_EQ(line.find("ModeList"), std::string::npos) << line;
+    for (auto& line : g.log())
+        EXPECT_EQ(line.find("ModeList"), std::string::npos) << line;
 }
 
 TEST(ModesTest, UnreadableSaveKeepsTheAuthoredPacksAndIsSetAside) {
@@ -65,7 +69,8 @@ TEST(ModesTest, UnreadableSaveKeepsTheAuthoredPacksAndIsSetAside) {
     g.script(kToModes);
     EXPECT_EQ(ticks(g), (std::vector<bool>{true, false, false}));
     int lines = 0;
-    for (auto& line : g.log()) lines += line.rfind("ModeList not loaded", 0) == 0;
+    for (auto& line : g.log())
+        lines += line.rfind("ModeList not loaded", 0) == 0;
     EXPECT_EQ(lines, 1);
     g.script("tap GoToPlay\nscreen Play");
     std::ifstream kept(save::filePath() + ".corrupt", std::ios::binary);

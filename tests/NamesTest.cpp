@@ -19,7 +19,8 @@ struct NameCase {
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
-    for (int i = 0; i < n; ++i) out += s;
+    for (int i = 0; i < n; ++i)
+        out += s;
     return out;
 }
 
@@ -35,7 +36,10 @@ const std::vector<NameCase>& names() {
          "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"},
         {"flag", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"},
         {"40 combining marks", "e" + repeat("\xCC\x81", 40), "e" + repeat("\xCC\x81", 19)},
-        {"bidi overrides", "\xE2\x80\xAE" "Ana\xE2\x80\xAC", "Ana"},
+        {"bidi overrides",
+         "\xE2\x80\xAE"
+         "Ana\xE2\x80\xAC",
+         "Ana"},
         {"only bidi overrides", "\xE2\x80\xAE\xE2\x81\xA6", ""},
         {"markup bold", "<b>x</b>", "<b>x</b>"},
         {"markup colour", "<color=red>", "<color=red>"},
@@ -60,9 +64,11 @@ void expectLabelsFit(Game& g, const std::string& where) {
     std::function<void(ui::Element&)> walk = [&](ui::Element& e) {
         if (!e.isShown()) return;
         if (auto* l = dynamic_cast<ui::Label*>(&e); l && !l->text().empty()) {
-            EXPECT_TRUE(l->fit().fits) << where << ": label " << l->name() << " \"" << l->text() << "\" overflows";
+            EXPECT_TRUE(l->fit().fits)
+                << where << ": label " << l->name() << " \"" << l->text() << "\" overflows";
         }
-        for (auto& c : e.children()) walk(*c);
+        for (auto& c : e.children())
+            walk(*c);
     };
     walk(g.engine().scene()->root());
 }

@@ -22,8 +22,10 @@ TEST(PhraseManagerTest, PoolFollowsPackListOrderThenCatalogueOrder) {
     size_t culture = phrases::culture().size(), doux = phrases::toutDoux().size();
     ASSERT_EQ(pm->ModeList.size(), culture + doux);
     auto& catalogue = PhraseMaker::Instance->PhraseList;
-    for (size_t i = 0; i < culture; ++i) EXPECT_EQ(pm->ModeList[i]->phrase, phrases::culture()[i]);
-    for (size_t i = 0; i < doux; ++i) EXPECT_EQ(pm->ModeList[culture + i].get(), catalogue[i].get());
+    for (size_t i = 0; i < culture; ++i)
+        EXPECT_EQ(pm->ModeList[i]->phrase, phrases::culture()[i]);
+    for (size_t i = 0; i < doux; ++i)
+        EXPECT_EQ(pm->ModeList[culture + i].get(), catalogue[i].get());
 }
 
 TEST(PhraseManagerTest, PoolSizesBySelection) {
@@ -32,7 +34,8 @@ TEST(PhraseManagerTest, PoolSizesBySelection) {
         std::vector<std::string> packs;
         size_t size;
     };
-    for (auto& k : std::vector<Case>{{{"Culture G"}, c}, {{"No Limit"}, n}, {{"Tout doux", "No Limit", "Culture G"}, d + n + c}}) {
+    for (auto& k : std::vector<Case>{
+             {{"Culture G"}, c}, {{"No Limit"}, n}, {{"Tout doux", "No Limit", "Culture G"}, d + n + c}}) {
         Game g("poolsize");
         g.play({"A", "B"}, k.packs);
         EXPECT_EQ(g.object<PhraseManager>("PhraseManager")->ModeList.size(), k.size);

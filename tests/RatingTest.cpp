@@ -17,7 +17,8 @@ namespace {
 // Script lines that play a two-player game to its end panel.
 std::string finishGame() {
     std::string s = "tap CloseFirstPanel\n";
-    for (int i = 0; i < 16; ++i) s += "tap Valide\n";
+    for (int i = 0; i < 16; ++i)
+        s += "tap Valide\n";
     return s + "shown endPanel\nframes 30\n";
 }
 
@@ -30,13 +31,15 @@ int runProgram(const std::string& dir, const std::string& script) {
 TEST(RatingTest, PromptComesAtTheEndOfEverySecondGameAcrossRuns) {
     std::string dir = testing_support::freshDir("rating");
     // Run 1: games 1 and 2. Run 2: games 3 and 4.
-    std::string twoGames = finishGame() + "hidden rateCard\ntap PlayAgain\n" + finishGame() + "shown rateCard\n";
+    std::string twoGames =
+        finishGame() + "hidden rateCard\ntap PlayAgain\n" + finishGame() + "shown rateCard\n";
     EXPECT_EQ(runProgram(dir, twoGames), 0);
     EXPECT_EQ(runProgram(dir, twoGames), 0);
     // Accepting: the prompt goes away and never comes back by itself.
     std::string accept = finishGame() + "hidden rateCard\ntap PlayAgain\n" + finishGame() +
-                         "shown rateCard\ntap AcceptToRate\nframes 30\nhidden rateCard\n" + "tap PlayAgain\n" +
-                         finishGame() + "hidden rateCard\ntap PlayAgain\n" + finishGame() + "hidden rateCard\n";
+                         "shown rateCard\ntap AcceptToRate\nframes 30\nhidden rateCard\n" +
+                         "tap PlayAgain\n" + finishGame() + "hidden rateCard\ntap PlayAgain\n" +
+                         finishGame() + "hidden rateCard\n";
     EXPECT_EQ(runProgram(dir, accept), 0);
 }
 
@@ -71,12 +74,14 @@ TEST(RatingTest, PlayAgainKeepsPlayersAndPacksAtZeroAndGoToTitleEmptiesTheRoster
     g.play({"A", "B", "C"}, {"Culture G"});
     g.script(std::string("tap CloseFirstPanel\n") + [] {
         std::string s;
-        for (int i = 0; i < 30; ++i) s += "tap Valide\n";
+        for (int i = 0; i < 30; ++i)
+            s += "tap Valide\n";
         return s;
     }() + "shown endPanel\ntap PlayAgain\nscreen Play\nshown firstPanel\nhidden endPanel");
     auto tm = g.object<TurnManager>("TurnManager");
     ASSERT_EQ(tm->playerList.size(), 3u);
-    for (auto& p : tm->playerList) EXPECT_EQ(p->score, 0);
+    for (auto& p : tm->playerList)
+        EXPECT_EQ(p->score, 0);
     EXPECT_EQ(tm->playerList[0]->name, "A");
     EXPECT_EQ(g.text("playerText").substr(0, 1), "A");
     EXPECT_EQ(g.object<PhraseManager>("PhraseManager")->ModeList.front()->category, "Culture G");

@@ -28,7 +28,8 @@ void queueTap(Game& g, const std::string& control) {
 int judged(Game& g) {
     auto tm = g.object<TurnManager>("TurnManager");
     int n = 0;
-    for (auto& p : tm->playerList) n += p->times;
+    for (auto& p : tm->playerList)
+        n += p->times;
     return n;
 }
 
@@ -56,7 +57,8 @@ TEST(RoughHandsTest, JudgingWhileTheEndPanelIsShownChangesNothing) {
     Game g("endjudge");
     g.play({"A", "B"});
     g.script("tap CloseFirstPanel");
-    for (int i = 0; i < 16; ++i) g.script("tap Valide");
+    for (int i = 0; i < 16; ++i)
+        g.script("tap Valide");
     ASSERT_TRUE(g.shown("endPanel"));
     std::string ranking = g.text("scoreText");
     auto tm = g.object<TurnManager>("TurnManager");

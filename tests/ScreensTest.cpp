@@ -51,7 +51,8 @@ TEST(ScreensTest, TapTargetsAreAtLeast48CssPixelsOnASmallPhone) {
                 ui::Rect r = e.rect();
                 EXPECT_GE(std::min(r.w, r.h), minSide - 0.5f) << state << ": " << e.name();
             }
-            for (auto& c : e.children()) walk(*c);
+            for (auto& c : e.children())
+                walk(*c);
         };
         walk(g.engine().scene()->root());
     };

@@ -27,23 +27,28 @@ const std::string kScreensDir = std::string(BRINDEL_SOURCE_DIR) + "/tests/data/s
 // The same sources render byte for byte alike in Debug with sanitizers and in Release, so the slack only
 // absorbs anti-aliasing rounding from another compiler. Small real changes stay well above it: one pack's
 // tick is 0.34% of the pixels off by more than 40 (mean 0.36), one countdown digit 0.17% (mean 0.33).
-constexpr double kMaxMeanDiff = 0.1;     // mean absolute difference per channel, 0..255
-constexpr double kMaxFarShare = 0.0002;  // share of pixels with a channel off by more than kFar
+constexpr double kMaxMeanDiff = 0.1;    // mean absolute difference per channel, 0..255
+constexpr double kMaxFarShare = 0.0002; // share of pixels with a channel off by more than kFar
 constexpr int kFar = 40;
 
 struct Size {
     int w, h;
 };
-void PrintTo(const Size& s, std::ostream* os) { *os << s.w << "x" << s.h; }
+void PrintTo(const Size& s, std::ostream* os) {
+    *os << s.w << "x" << s.h;
+}
 constexpr Size kReference{1080, 2400};
 constexpr Size kSmall{720, 1280};
 
 void walk(ui::Element& e, const std::function<void(ui::Element&)>& f) {
     f(e);
-    for (auto& c : e.children()) walk(*c, f);
+    for (auto& c : e.children())
+        walk(*c, f);
 }
 
-ui::Element& root(Game& g) { return g.engine().scene()->root(); }
+ui::Element& root(Game& g) {
+    return g.engine().scene()->root();
+}
 
 template <class T> T* widget(Game& g, const std::string& name) {
     auto* e = dynamic_cast<T*>(g.run().element(name));
@@ -71,10 +76,13 @@ std::vector<uint8_t> region(Game& g, const gfx::IRect& r) {
     return out;
 }
 
-std::vector<uint8_t> frameRgb(Game& g) { return region(g, g.engine().framebuffer().bounds()); }
+std::vector<uint8_t> frameRgb(Game& g) {
+    return region(g, g.engine().framebuffer().bounds());
+}
 
 void tapUntilEnd(Game& g) {
-    for (int turn = 0; turn < 100 && !g.shown("endPanel"); ++turn) g.script("tap hiddenPanel\ntap Valide");
+    for (int turn = 0; turn < 100 && !g.shown("endPanel"); ++turn)
+        g.script("tap hiddenPanel\ntap Valide");
     ASSERT_TRUE(g.shown("endPanel"));
 }
 
@@ -85,11 +93,12 @@ struct State {
     std::function<void(Game&)> reach;
 };
 
-const std::vector<std::string> kEight = {"Maximilien-Alexandre", "Jo", "Léa", "Anne-Sophie",
-                                         "Bartholomé", "Zoé", "Jean-Christophe", "Ulysse"};
+const std::vector<std::string> kEight = {
+    "Maximilien-Alexandre", "Jo", "Léa", "Anne-Sophie", "Bartholomé", "Zoé", "Jean-Christophe", "Ulysse"};
 
 void addPlayers(Game& g, const std::vector<std::string>& names) {
-    for (auto& n : names) g.script("tap playerInput\ntype " + n + "\nkey return");
+    for (auto& n : names)
+        g.script("tap playerInput\ntype " + n + "\nkey return");
 }
 
 void modes(Game& g) {
@@ -126,7 +135,10 @@ const std::vector<State>& states() {
              g.script("tap ToutDouxSelected\ntap GoToPlay\nscreen Modes");
              EXPECT_EQ(g.text("titletext"), "Selectionnez au moins un pack pour cette partie :");
          }},
-        {"play_first", [](Game& g) { g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, {"Tout doux"}); }},
+        {"play_first",
+         [](Game& g) {
+             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, {"Tout doux"});
+         }},
         {"play_covered",
          [](Game& g) {
              g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, {"Tout doux"});
@@ -184,8 +196,9 @@ void expectTextsFit(Game& g) {
         if (!l || !l->isShown() || l->text().empty()) return;
         gfx::TextFit f = l->fit();
         ui::Rect r = l->rect();
-        EXPECT_TRUE(f.fits) << "'" << l->name() << "' does not fit: \"" << l->text() << "\" in " << r.w << " x "
-                            << r.h << " design units (" << f.lines << " lines at " << f.size << " px)";
+        EXPECT_TRUE(f.fits) << "'" << l->name() << "' does not fit: \"" << l->text() << "\" in " << r.w
+                            << " x " << r.h << " design units (" << f.lines << " lines at " << f.size
+                            << " px)";
     });
 }
 
@@ -196,7 +209,9 @@ bool isAncestor(const ui::Element* a, const ui::Element* e) {
         if (p == a) return true;
     return false;
 }
-bool related(const ui::Element* a, const ui::Element* b) { return a == b || isAncestor(a, b) || isAncestor(b, a); }
+bool related(const ui::Element* a, const ui::Element* b) {
+    return a == b || isAncestor(a, b) || isAncestor(b, a);
+}
 
 bool overlap(const ui::Rect& a, const ui::Rect& b, float margin = 0.5f) {
     return a.x + margin < b.x + b.w && b.x + margin < a.x + a.w && a.y + margin < b.y + b.h &&
@@ -277,8 +292,10 @@ std::vector<std::string> layoutProblems(Game& g) {
         for (size_t j = i + 1; j < order.size(); ++j) {
             ui::Element* d = order[j];
             if (related(d, order[i])) continue;
-            // A blocking panel (the shade of a modal panel) puts what it spans behind it, even when see-through.
-            bool modal = d->raycastTarget() && !dynamic_cast<ui::Button*>(d) && !dynamic_cast<ui::TextField*>(d);
+            // A blocking panel (the shade of a modal panel) puts what it spans behind it, even when
+            // see-through.
+            bool modal =
+                d->raycastTarget() && !dynamic_cast<ui::Button*>(d) && !dynamic_cast<ui::TextField*>(d);
             if (modal && inside(d->rect(), r)) return true;
             if (d->color().a < 0.999f || d->drawOpacity() < 0.999f) continue;
             if (auto* img = dynamic_cast<ui::Image*>(d); img && img->tint().a < 0.999f) continue;
@@ -301,7 +318,8 @@ std::vector<std::string> layoutProblems(Game& g) {
         if (auto* img = dynamic_cast<ui::Image*>(e); img && img->hasIcon()) icons.push_back({e, e->rect()});
         if (auto* l = dynamic_cast<ui::Label*>(e); l && !l->text().empty()) {
             inks.push_back({e, inkBox(*l, scale)});
-            for (auto& w : cutWords(*l, scale)) problems.push_back("cut " + describe(*e) + ": " + w);
+            for (auto& w : cutWords(*l, scale))
+                problems.push_back("cut " + describe(*e) + ": " + w);
         }
     }
     for (auto* list : {&solids, &inks})
@@ -388,8 +406,8 @@ void expectPicture(Game& g, const std::string& state) {
         if (c.mean >= kMaxMeanDiff || c.farShare >= kMaxFarShare) {
             std::ostringstream m;
             m << "differs: mean channel difference " << c.mean << " (limit " << kMaxMeanDiff << "), "
-              << c.farShare * 100 << "% of pixels off by more than " << kFar << " (limit " << kMaxFarShare * 100
-              << "%)";
+              << c.farShare * 100 << "% of pixels off by more than " << kFar << " (limit "
+              << kMaxFarShare * 100 << "%)";
             problem = m.str();
         }
     }
@@ -399,8 +417,9 @@ void expectPicture(Game& g, const std::string& state) {
     }
     std::filesystem::create_directories(kScreensDir);
     bool wrote = runner::writeShot(fb, actual);
-    ADD_FAILURE() << state << ": " << problem << "; actual picture " << (wrote ? "written to " : "NOT written to ")
-                  << actual << " (BRINDEL_UPDATE_SCREENS=1 accepts it)";
+    ADD_FAILURE() << state << ": " << problem << "; actual picture "
+                  << (wrote ? "written to " : "NOT written to ") << actual
+                  << " (BRINDEL_UPDATE_SCREENS=1 accepts it)";
 }
 
 // ---- every state: picture at the reference size, texts fitting at both sizes ----
@@ -422,7 +441,8 @@ std::string caseName(const testing::TestParamInfo<StateCase>& info) {
 std::vector<StateCase> allCases() {
     std::vector<StateCase> cases;
     for (Size size : {kReference, kSmall})
-        for (size_t i = 0; i < states().size(); ++i) cases.push_back({i, size});
+        for (size_t i = 0; i < states().size(); ++i)
+            cases.push_back({i, size});
     return cases;
 }
 
@@ -451,7 +471,9 @@ struct CoverCase {
     bool pair;
 };
 
-void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CoverCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScreenshotCover : public testing::TestWithParam<CoverCase> {};
 
@@ -505,7 +527,9 @@ INSTANTIATE_TEST_SUITE_P(Screenshot, ScreenshotCover,
                                          CoverCase{"pair_1080x2400", kReference, true},
                                          CoverCase{"solo_720x1280", kSmall, false},
                                          CoverCase{"pair_720x1280", kSmall, true}),
-                         [](const testing::TestParamInfo<CoverCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<CoverCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // ---- the tick shows exactly on selected packs ----
 
@@ -536,16 +560,19 @@ TEST_P(ScreenshotTicks, TickShowsExactlyOnSelectedPacks) {
     // Each pack on and off in turn, from the authored selection; its tick box must look different.
     for (size_t i = 0; i < 3; ++i) {
         std::vector<std::vector<uint8_t>> before;
-        for (size_t j = 0; j < 3; ++j) before.push_back(region(g, tickArea(j)));
+        for (size_t j = 0; j < 3; ++j)
+            before.push_back(region(g, tickArea(j)));
         bool wasSelected = menu->ModeList[i]->selected;
         g.script(std::string("tap ") + toggles[i]);
         EXPECT_NE(menu->ModeList[i]->selected, wasSelected);
         expectTicksMatch(std::string("after ") + toggles[i]);
         for (size_t j = 0; j < 3; ++j) {
             if (j == i)
-                EXPECT_NE(region(g, tickArea(j)), before[j]) << menu->ModeList[j]->name << ": tick box looks the same";
+                EXPECT_NE(region(g, tickArea(j)), before[j])
+                    << menu->ModeList[j]->name << ": tick box looks the same";
             else
-                EXPECT_EQ(region(g, tickArea(j)), before[j]) << menu->ModeList[j]->name << ": tick box changed";
+                EXPECT_EQ(region(g, tickArea(j)), before[j])
+                    << menu->ModeList[j]->name << ": tick box changed";
         }
     }
     // All selected, then none (what GoToPlay refuses).

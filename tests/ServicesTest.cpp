@@ -9,7 +9,8 @@
 TEST(ServicesTest, RandomStaysInItsHalfOpenRangeAndRepeatsForASeed) {
     svc::PortableRandom a(12345), b(12345);
     headless::SeededRandom runner(12345);
-    const std::pair<int, int> ranges[] = {{0, 2}, {0, 8}, {-5, 5}, {1, 101}, {INT_MIN, INT_MAX}, {3, 3}, {4, 2}};
+    const std::pair<int, int> ranges[] = {{0, 2}, {0, 8}, {-5, 5}, {1, 101}, {INT_MIN, INT_MAX},
+                                          {3, 3}, {4, 2}};
     for (int i = 0; i < 700; ++i) {
         auto [lo, hi] = ranges[i % 7];
         int v = a.range(lo, hi);

@@ -26,20 +26,24 @@ void reachEnd(Game& g, int games) {
     for (int game = 0; game < games; ++game) {
         if (game > 0) g.script("tap PlayAgain");
         g.script("tap CloseFirstPanel");
-        for (int turn = 0; turn < 100 && !g.shown("endPanel"); ++turn) g.script("tap hiddenPanel\ntap Valide");
+        for (int turn = 0; turn < 100 && !g.shown("endPanel"); ++turn)
+            g.script("tap hiddenPanel\ntap Valide");
         ASSERT_TRUE(g.shown("endPanel"));
     }
     g.script("frames 30");
 }
 
-std::string sharedPath(Game& g) { return (fs::path(g.backend().cacheDir()) / "shared img.png").string(); }
+std::string sharedPath(Game& g) {
+    return (fs::path(g.backend().cacheDir()) / "shared img.png").string();
+}
 
 // The frame as RGB with alpha dropped, pixel by pixel.
 std::vector<uint8_t> frameRgb(Game& g) {
     const gfx::Framebuffer& fb = g.engine().framebuffer();
     std::vector<uint8_t> rgb;
     rgb.reserve(size_t(fb.width) * fb.height * 3);
-    for (size_t i = 0; i < fb.pixels.size(); i += 4) rgb.insert(rgb.end(), &fb.pixels[i], &fb.pixels[i] + 3);
+    for (size_t i = 0; i < fb.pixels.size(); i += 4)
+        rgb.insert(rgb.end(), &fb.pixels[i], &fb.pixels[i] + 3);
     return rgb;
 }
 
@@ -63,7 +67,8 @@ void expectPngcheckPasses(const std::string& path) {
     ASSERT_NE(p, nullptr);
     std::string out;
     char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
     int rc = pclose(p);
     EXPECT_EQ(rc, 0) << "pngcheck rejects " << path << ":\n" << out;
 }
@@ -76,7 +81,8 @@ void expectFileIsFrame(Game& g, const std::string& path) {
     std::vector<uint8_t> frame = frameRgb(g);
     ASSERT_EQ(rgb.size(), frame.size());
     size_t firstDiff = 0;
-    while (firstDiff < rgb.size() && rgb[firstDiff] == frame[firstDiff]) ++firstDiff;
+    while (firstDiff < rgb.size() && rgb[firstDiff] == frame[firstDiff])
+        ++firstDiff;
     EXPECT_EQ(firstDiff, rgb.size()) << "first differing pixel at x=" << (firstDiff / 3) % 1080
                                      << " y=" << (firstDiff / 3) / 1080;
 }

@@ -13,7 +13,7 @@ namespace {
 
 // Real files, but writes stop short (a full disk) or opening for writing is refused (read-only).
 class FaultyFiles : public store::FileSystem {
-public:
+  public:
     enum Fault { DiskFull, ReadOnly } fault;
     explicit FaultyFiles(Fault f) : fault(f) {}
     store::Result<std::string> readFile(const std::string& p) override { return real().readFile(p); }
@@ -32,10 +32,9 @@ public:
     store::Status syncDirectory(const std::string& p) override { return real().syncDirectory(p); }
     store::Status remove(const std::string& p) override { return real().remove(p); }
 
-private:
+  private:
     static store::FileSystem& real() { return store::posixFileSystem(); }
 };
-
 
 } // namespace
 
@@ -49,12 +48,14 @@ TEST(StoreFaultsTest, FailingSavesLeaveTheOldFileAndTheGameGoesOn) {
         save::setFileSystem(&files);
         g.play({"A", "B"});
         g.script("tap CloseFirstPanel");
-        for (int i = 0; i < 16; ++i) g.script("tap Valide");
+        for (int i = 0; i < 16; ++i)
+            g.script("tap Valide");
         g.script("shown endPanel\ntap PlayAgain\nscreen Play\ntap CloseFirstPanel\ntap Valide");
         save::setFileSystem(nullptr);
         EXPECT_EQ(testing_support::readBytes(save::filePath()), before);
         int failures = 0;
-        for (auto& line : g.log()) failures += line.rfind("save: could not save", 0) == 0;
+        for (auto& line : g.log())
+            failures += line.rfind("save: could not save", 0) == 0;
         EXPECT_EQ(failures, 2); // one line for each of the two saves at the end of the game
         EXPECT_EQ(g.text("playerText"), "B");
     }

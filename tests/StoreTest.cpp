@@ -19,10 +19,10 @@
 
 #include "platform/store/Format.h"
 #include "platform/store/PosixFileSystem.h"
-#include "tests/support/Files.h"
 #include "platform/store/ReferenceTable.h"
 #include "platform/store/SaveFile.h"
 #include "platform/store/Store.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 using store::Code;

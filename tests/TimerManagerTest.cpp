@@ -37,9 +37,11 @@ TEST(TimerManagerTest, ExpiryBuzzesOnceAndResets) {
         auto timer = g.object<TimerManager>("TimerManager");
         g.object<TurnManager>("TurnManager")->BeginTimer();
         ASSERT_TRUE(timer->timer_on);
-        for (float f : c.frames) g.backend().frame(f);
+        for (float f : c.frames)
+            g.backend().frame(f);
         int buzzers = 0;
-        for (auto& e : g.backend().effects()) buzzers += e == "sound buzzer";
+        for (auto& e : g.backend().effects())
+            buzzers += e == "sound buzzer";
         EXPECT_EQ(buzzers, c.expired ? 1 : 0);
         EXPECT_EQ(timer->timer_on, !c.expired);
         if (c.expired) {
@@ -48,7 +50,8 @@ TEST(TimerManagerTest, ExpiryBuzzesOnceAndResets) {
         }
         g.backend().frame(5); // nothing more once stopped
         buzzers = 0;
-        for (auto& e : g.backend().effects()) buzzers += e == "sound buzzer";
+        for (auto& e : g.backend().effects())
+            buzzers += e == "sound buzzer";
         EXPECT_EQ(buzzers, 1);
     }
 }

@@ -20,7 +20,8 @@ struct Turn {
 };
 
 // Plays to the end, judging each turn with `judge(turnIndex)` (true: Valide).
-std::vector<Turn> playOut(Game& g, const std::function<bool(int)>& judge = [](int) { return true; }) {
+std::vector<Turn> playOut(
+    Game& g, const std::function<bool(int)>& judge = [](int) { return true; }) {
     auto tm = g.object<TurnManager>("TurnManager");
     std::vector<Turn> turns;
     while (!tm->gameOver && turns.size() < 500) {
@@ -36,7 +37,8 @@ std::vector<Turn> playOut(Game& g, const std::function<bool(int)>& judge = [](in
 
 std::vector<std::string> roster(int n) {
     std::vector<std::string> names;
-    for (int i = 0; i < n; ++i) names.push_back(std::string(1, char('A' + i)));
+    for (int i = 0; i < n; ++i)
+        names.push_back(std::string(1, char('A' + i)));
     return names;
 }
 
@@ -57,7 +59,8 @@ TEST(TurnManagerTest, RoundsTurnsAndPairsByPlayerCount) {
             roundOf.push_back(tm->currentRound);
             return true;
         });
-        for (auto& p : tm->playerList) EXPECT_EQ(p->times, c.rounds) << p->name;
+        for (auto& p : tm->playerList)
+            EXPECT_EQ(p->times, c.rounds) << p->name;
         for (auto& t : turns) {
             EXPECT_EQ(t.pair, t.iconShown);
             EXPECT_EQ(t.prompt.rfind(t.pair ? "Citez " : "Cite ", 0), 0u) << t.prompt;
@@ -73,8 +76,12 @@ TEST(TurnManagerTest, RoundsTurnsAndPairsByPlayerCount) {
                 }
             EXPECT_LE(pairs, 1);
             EXPECT_EQ(count, c.players - pairs) << "round " << r;
-            if (c.players == 2) { EXPECT_EQ(pairs, 0); }
-            if (c.players >= 7) { EXPECT_EQ(pairs, 1); }
+            if (c.players == 2) {
+                EXPECT_EQ(pairs, 0);
+            }
+            if (c.players >= 7) {
+                EXPECT_EQ(pairs, 1);
+            }
         }
         EXPECT_TRUE(g.shown("endPanel"));
     }
@@ -116,7 +123,8 @@ TEST(TurnManagerTest, ClosingDrawOfRoundOneGivesRoundTwoItsPair) {
     EXPECT_EQ(labels, (std::vector<std::string>{"A", "B", "C", "D", "C et A", "B", "D"}));
     auto log = g.log();
     int round1 = 0;
-    for (auto& l : log) round1 += l == "Turn n°1";
+    for (auto& l : log)
+        round1 += l == "Turn n°1";
     EXPECT_EQ(round1, 5); // once per turn of round 1, then again in the closing call
     EXPECT_NE(std::find(log.begin(), log.end(), "\nFirst Player : C \nSecond Player : A"), log.end());
     auto second = std::find(log.begin(), log.end(), "Turn n°2");
@@ -166,7 +174,8 @@ TEST(TurnManagerTest, TwoPlayersWithOneNameAreScoredApart) {
     int turn = 0;
     playOut(g, [&](int) { return turn++ % 2 == 1; }); // only the second Max succeeds
     std::vector<int> scores;
-    for (auto& p : tm->playerList) scores.push_back(p->score);
+    for (auto& p : tm->playerList)
+        scores.push_back(p->score);
     EXPECT_EQ(scores, (std::vector<int>{16, 0}));
 }
 
@@ -217,7 +226,8 @@ TEST(TurnManagerTest, JudgingStopsARunningCountdownOnly) {
         EXPECT_EQ(timer->currentTimer, timer->maxTimer);
         EXPECT_TRUE(g.shown("hiddenPanel"));
         int buzzers = 0;
-        for (auto& e : g.backend().effects()) buzzers += e == "sound buzzer";
+        for (auto& e : g.backend().effects())
+            buzzers += e == "sound buzzer";
         EXPECT_EQ(buzzers, std::string(c.name) == "after expiry" ? 1 : 0);
     }
 }

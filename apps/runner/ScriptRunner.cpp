@@ -15,7 +15,8 @@ namespace {
 
 void walk(ui::Element& e, const std::function<void(ui::Element&)>& f) {
     f(e);
-    for (auto& c : e.children()) walk(*c, f);
+    for (auto& c : e.children())
+        walk(*c, f);
 }
 
 std::string labelText(ui::Element& e) {
@@ -24,7 +25,9 @@ std::string labelText(ui::Element& e) {
     return {};
 }
 
-bool hasText(ui::Element& e) { return dynamic_cast<ui::Label*>(&e) || dynamic_cast<ui::TextField*>(&e); }
+bool hasText(ui::Element& e) {
+    return dynamic_cast<ui::Label*>(&e) || dynamic_cast<ui::TextField*>(&e);
+}
 
 // "\n" and "\\" in expected texts.
 std::string unescape(const std::string& s) {
@@ -41,7 +44,8 @@ std::string unescape(const std::string& s) {
 }
 
 std::string trimRight(std::string s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
+        s.pop_back();
     return s;
 }
 } // namespace
@@ -56,8 +60,8 @@ std::vector<ui::Element*> ScriptRunner::controls(const std::string& name) {
     walk(scene->root(), [&](ui::Element& e) {
         if (!e.isShown()) return;
         auto* b = dynamic_cast<ui::Button*>(&e);
-        bool match = (b && b->operation() == name) || ((b || dynamic_cast<ui::TextField*>(&e) || e.raycastTarget()) &&
-                                                        e.name() == name);
+        bool match = (b && b->operation() == name) ||
+                     ((b || dynamic_cast<ui::TextField*>(&e) || e.raycastTarget()) && e.name() == name);
         if (match) found.push_back(&e);
     });
     return found;
@@ -136,8 +140,10 @@ int ScriptRunner::runLine(const std::string& raw, int lineNo) {
         long n = 0;
         float seconds = frameSeconds;
         if (!(args >> n) || n < 0) return fail(BadScript, lineNo, "frames needs a count");
-        if (!(args >> std::ws).eof() && !(args >> seconds)) return fail(BadScript, lineNo, "frames: bad seconds");
-        for (long i = 0; i < n; ++i) backend_.frame(seconds);
+        if (!(args >> std::ws).eof() && !(args >> seconds))
+            return fail(BadScript, lineNo, "frames: bad seconds");
+        for (long i = 0; i < n; ++i)
+            backend_.frame(seconds);
         return Ok;
     }
     if (cmd == "print" || cmd == "expect") {
@@ -145,15 +151,17 @@ int ScriptRunner::runLine(const std::string& raw, int lineNo) {
         args >> name;
         if (name.empty()) return fail(BadScript, lineNo, cmd + " needs a label name");
         ui::Element* e = element(name);
-        if (!e || !hasText(*e)) return fail(BadScript, lineNo, "no label '" + name + "' on screen " + engine.screenName());
+        if (!e || !hasText(*e))
+            return fail(BadScript, lineNo, "no label '" + name + "' on screen " + engine.screenName());
         if (cmd == "print") {
             out_ << labelText(*e) << "\n";
             return Ok;
         }
         std::string expected = unescape(rest.size() > name.size() ? rest.substr(name.size() + 1) : "");
         if (labelText(*e) != expected)
-            return fail(Mismatch, lineNo, "label '" + name + "' reads \"" + labelText(*e) + "\", expected \"" +
-                                              expected + "\"");
+            return fail(Mismatch, lineNo,
+                        "label '" + name + "' reads \"" + labelText(*e) + "\", expected \"" + expected +
+                            "\"");
         return Ok;
     }
     if (cmd == "screen") {
@@ -167,7 +175,8 @@ int ScriptRunner::runLine(const std::string& raw, int lineNo) {
         int n = 1;
         args >> name;
         if (name.empty()) return fail(BadScript, lineNo, cmd + " needs an element name");
-        if (!(args >> std::ws).eof() && (!(args >> n) || n < 1)) return fail(BadScript, lineNo, cmd + ": bad index");
+        if (!(args >> std::ws).eof() && (!(args >> n) || n < 1))
+            return fail(BadScript, lineNo, cmd + ": bad index");
         // The N-th element of that name in tree order, shown or not.
         ui::Element* e = nullptr;
         int seen = 0;
@@ -184,10 +193,14 @@ int ScriptRunner::runLine(const std::string& raw, int lineNo) {
         out_ << "screen " << engine.screenName() << "\n";
         walk(engine.scene()->root(), [&](ui::Element& e) {
             auto* b = dynamic_cast<ui::Button*>(&e);
-            if (b) out_ << "control " << (b->operation().empty() ? e.name() : b->operation());
-            else if (dynamic_cast<ui::TextField*>(&e)) out_ << "field " << e.name();
-            else if (hasText(e)) out_ << "label " << e.name();
-            else return;
+            if (b)
+                out_ << "control " << (b->operation().empty() ? e.name() : b->operation());
+            else if (dynamic_cast<ui::TextField*>(&e))
+                out_ << "field " << e.name();
+            else if (hasText(e))
+                out_ << "label " << e.name();
+            else
+                return;
             out_ << (e.isShown() ? "" : " (hidden)");
             if (hasText(e)) {
                 std::string t = labelText(e);
@@ -247,7 +260,8 @@ std::vector<std::string> splitList(const std::string& text) {
 void setSharedState(const std::vector<std::string>& players, const std::vector<std::string>& packs) {
     // Holders outside any screen count as destroyed, so the next real screen takes over.
     auto gm = std::make_shared<GameManager>();
-    for (auto& p : players) gm->PlayerList.push_back(std::make_shared<PlayerData>(p, 0, 0, false));
+    for (auto& p : players)
+        gm->PlayerList.push_back(std::make_shared<PlayerData>(p, 0, 0, false));
     gm->currentPlayer = int32_t(players.size());
     auto menu = std::make_shared<MenuSelector>();
     menu->ModeList = scenes::authoredModeList();

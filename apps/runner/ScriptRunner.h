@@ -12,7 +12,7 @@ namespace runner {
 enum Exit { Ok = 0, Mismatch = 1, BadScript = 2 };
 
 class ScriptRunner {
-public:
+  public:
     ScriptRunner(headless::Backend& backend, std::ostream& out, std::ostream& err);
     // Runs one script line; numbering is for messages. Returns Ok, Mismatch or BadScript.
     int runLine(const std::string& line, int lineNo);
@@ -25,7 +25,7 @@ public:
     ui::Element* element(const std::string& name);
     float frameSeconds = 1.f / 60;
 
-private:
+  private:
     int fail(int code, int lineNo, const std::string& message);
     headless::Backend& backend_;
     std::ostream& out_;

@@ -4,8 +4,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -33,7 +33,7 @@ long peakKb() {
 }
 
 class Night {
-public:
+  public:
     Night(const SoakOptions& o, std::ostream& out)
         : o_(o), backend_(options(o)), sink_(), run_(backend_, sink_, errors_) {
         backend_.engine().setDrawing(o.draw);
@@ -71,7 +71,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static headless::Backend::Options options(const SoakOptions& o) {
         headless::Backend::Options b;
         b.seed = o.seed;
@@ -83,7 +83,8 @@ private:
     }
     int roll(int n) { return backend_.random().range(0, n); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) backend_.frame(1.f / 60);
+        for (int i = 0; i < n; ++i)
+            backend_.frame(1.f / 60);
     }
     std::string screen() { return backend_.engine().screenName(); }
     std::shared_ptr<TurnManager> turns() {
@@ -91,7 +92,8 @@ private:
     }
 
     std::string enterPlayers() {
-        static const char* names[] = {"Alice", "Bob", "Chloé", "Dan", "Eve", "Max", "Max", "Zoé", " ", "Ælfrid"};
+        static const char* names[] = {"Alice", "Bob", "Chloé", "Dan", "Eve",
+                                      "Max",   "Max", "Zoé",   " ",   "Ælfrid"};
         int n = 2 + roll(7);
         for (int i = 0; i < n; ++i) {
             tapOr("playerInput");
@@ -114,7 +116,8 @@ private:
             tapOr("AddPlayer");
         }
         tapOr("GoToMode");
-        if (screen() != "Modes") return "GoToMode with " + std::to_string(n) + " players stayed on " + screen();
+        if (screen() != "Modes")
+            return "GoToMode with " + std::to_string(n) + " players stayed on " + screen();
         return {};
     }
 
@@ -151,18 +154,22 @@ private:
         if (!tm->endPanel.lock() || !tm->endPanel.lock()->isShown()) why << "end panel not shown; ";
         for (auto& p : tm->playerList) {
             if (p->times != tm->maxRound) why << p->name << " took " << p->times << " turns; ";
-            if (p->score % 2 != 0 || p->score < 0 || p->score > 2 * tm->maxRound) why << p->name << " scored " << p->score << "; ";
+            if (p->score % 2 != 0 || p->score < 0 || p->score > 2 * tm->maxRound)
+                why << p->name << " scored " << p->score << "; ";
         }
         for (size_t i = 1; i < tm->playerList.size(); ++i)
             if (tm->playerList[i - 1]->score < tm->playerList[i]->score) why << "ranking not sorted; ";
         // The counter follows its rule: counted until accepted, back to 0 every second game.
         if (!didRate_) expectedCounter_ = (expectedCounter_ + 1) % 2;
-        if (tm->counterAskToRate != expectedCounter_) why << "rating counter " << tm->counterAskToRate << " expected " << expectedCounter_ << "; ";
+        if (tm->counterAskToRate != expectedCounter_)
+            why << "rating counter " << tm->counterAskToRate << " expected " << expectedCounter_ << "; ";
         auto counter = save::loadInt(std::string(save::kCounterRateKey));
         auto rated = save::loadBool(std::string(save::kDidRateKey));
-        if (!counter.ok() || counter.value() != tm->counterAskToRate) why << "saved counter does not read back; ";
+        if (!counter.ok() || counter.value() != tm->counterAskToRate)
+            why << "saved counter does not read back; ";
         if (!rated.ok() || rated.value() != tm->didRate) why << "saved didrate does not read back; ";
-        if (save::hasKey(std::string(save::kModeListKey)) && !save::loadModeList(std::string(save::kModeListKey)).ok())
+        if (save::hasKey(std::string(save::kModeListKey)) &&
+            !save::loadModeList(std::string(save::kModeListKey)).ok())
             why << "saved pack list does not read back; ";
         return why.str();
     }

@@ -23,10 +23,13 @@ std::shared_ptr<Behaviour> Scene::find(const std::string& objectName) const {
     return nullptr;
 }
 
-Engine::Engine() { g_current = this; }
+Engine::Engine() {
+    g_current = this;
+}
 Engine::~Engine() {
     if (scene_)
-        for (auto& o : scene_->objects_) o->destroyed_ = true;
+        for (auto& o : scene_->objects_)
+            o->destroyed_ = true;
     if (g_current == this) g_current = nullptr;
 }
 
@@ -72,15 +75,31 @@ std::shared_ptr<Behaviour> Engine::find(const std::string& objectName) const {
     return scene_ ? scene_->find(objectName) : nullptr;
 }
 
-void Engine::deferToEndOfFrame(std::function<void()> step) { deferred_.push_back(std::move(step)); }
+void Engine::deferToEndOfFrame(std::function<void()> step) {
+    deferred_.push_back(std::move(step));
+}
 
-void Engine::pointerDown(float px, float py) { pending_.push_back({Pending::Down, px, py, {}, true}); }
-void Engine::pointerUp(float px, float py) { pending_.push_back({Pending::Up, px, py, {}, false}); }
-void Engine::pointerMove(float px, float py) { pending_.push_back({Pending::Move, px, py, {}, false}); }
-void Engine::typeText(std::string_view utf8) { pending_.push_back({Pending::Text, 0, 0, std::string(utf8), false}); }
-void Engine::keyBackspace() { pending_.push_back({Pending::Backspace, 0, 0, {}, false}); }
-void Engine::keyReturn(bool down) { pending_.push_back({Pending::Return, 0, 0, {}, down}); }
-void Engine::endEditing() { pending_.push_back({Pending::EndEdit, 0, 0, {}, false}); }
+void Engine::pointerDown(float px, float py) {
+    pending_.push_back({Pending::Down, px, py, {}, true});
+}
+void Engine::pointerUp(float px, float py) {
+    pending_.push_back({Pending::Up, px, py, {}, false});
+}
+void Engine::pointerMove(float px, float py) {
+    pending_.push_back({Pending::Move, px, py, {}, false});
+}
+void Engine::typeText(std::string_view utf8) {
+    pending_.push_back({Pending::Text, 0, 0, std::string(utf8), false});
+}
+void Engine::keyBackspace() {
+    pending_.push_back({Pending::Backspace, 0, 0, {}, false});
+}
+void Engine::keyReturn(bool down) {
+    pending_.push_back({Pending::Return, 0, 0, {}, down});
+}
+void Engine::endEditing() {
+    pending_.push_back({Pending::EndEdit, 0, 0, {}, false});
+}
 
 void Engine::setPaused(bool paused) {
     if (paused_ && !paused) resumed_ = true;
@@ -183,7 +202,8 @@ void Engine::frame(float dt) {
     bool pressedNow = false, returnNow = false;
     for (; i < events.size(); ++i) {
         const Pending& e = events[i];
-        if ((e.kind == Pending::Up && pressedNow) || (e.kind == Pending::Return && !e.down && returnNow)) break;
+        if ((e.kind == Pending::Up && pressedNow) || (e.kind == Pending::Return && !e.down && returnNow))
+            break;
         if (e.kind == Pending::Down) pressedNow = true;
         if (e.kind == Pending::Return && e.down) returnNow = true;
         deliver(e);
@@ -198,7 +218,8 @@ void Engine::frame(float dt) {
             if (o->destroyed_ || scene_.get() != running) continue;
             o->Update();
         }
-        for (auto* a : scene_->canvas_.animators()) a->tick(dt);
+        for (auto* a : scene_->canvas_.animators())
+            a->tick(dt);
     }
 
     // 3. a load requested during this frame.
@@ -218,7 +239,8 @@ void Engine::frame(float dt) {
     // 5. deferred steps see the finished picture.
     std::vector<std::function<void()>> steps;
     steps.swap(deferred_);
-    for (auto& s : steps) s();
+    for (auto& s : steps)
+        s();
 }
 
 void Engine::doLoad(const std::string& name) {
@@ -226,7 +248,8 @@ void Engine::doLoad(const std::string& name) {
     for (auto& s : screens_)
         if (s.first == name) builder = s.second;
     if (scene_) {
-        for (auto& o : scene_->objects_) o->destroyed_ = true;
+        for (auto& o : scene_->objects_)
+            o->destroyed_ = true;
         scene_.reset();
     }
     pressed_.reset();

@@ -15,7 +15,7 @@ class Scene;
 
 // A scene object: one game class instance with wake-up, start-up and per-frame steps.
 class Behaviour : public std::enable_shared_from_this<Behaviour> {
-public:
+  public:
     virtual ~Behaviour() = default;
     virtual void Awake() {}
     virtual void Start() {}
@@ -25,7 +25,7 @@ public:
     // Detached from its screen: no more steps. Its data stays readable.
     bool destroyed() const { return destroyed_; }
 
-private:
+  private:
     friend class Engine;
     friend class Scene;
     friend void detach(Behaviour&);
@@ -34,7 +34,9 @@ private:
 };
 
 // Marks an object made outside any screen as detached (it then counts as destroyed).
-inline void detach(Behaviour& b) { b.destroyed_ = true; }
+inline void detach(Behaviour& b) {
+    b.destroyed_ = true;
+}
 
 // Class-wide current object: set at wake-up when empty or destroyed, never cleared.
 template <class T> struct Instance {
@@ -50,7 +52,7 @@ template <class T> struct Instance {
 
 // What a screen's authored configuration builds: widgets on the canvas and named objects.
 class Scene {
-public:
+  public:
     explicit Scene(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
     ui::Canvas& canvas() { return canvas_; }
@@ -66,7 +68,8 @@ public:
     const std::vector<std::shared_ptr<Behaviour>>& objects() const { return objects_; }
 
     // Helpers for authoring: attach a widget under a parent and return it typed.
-    template <class W> std::shared_ptr<W> widget(ui::Element& parent, const std::string& name, const ui::Placement& p) {
+    template <class W>
+    std::shared_ptr<W> widget(ui::Element& parent, const std::string& name, const ui::Placement& p) {
         auto w = std::make_shared<W>(name);
         w->setPlacement(p);
         parent.addChild(w);
@@ -76,7 +79,7 @@ public:
     // Named values a screen's objects may share (the reference table lives here, for instance).
     std::shared_ptr<void> userData;
 
-private:
+  private:
     friend class Engine;
     std::string name_;
     ui::Canvas canvas_;
@@ -92,7 +95,7 @@ struct EngineObserver {
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     static Engine& current();
@@ -141,7 +144,7 @@ public:
     bool wantsFrames() const;
     void requestFrames(float seconds);
 
-private:
+  private:
     struct Pending {
         enum Kind { Down, Up, Move, Text, Backspace, Return, EndEdit } kind;
         float x = 0, y = 0;

@@ -60,7 +60,8 @@ svc::Status Backend::open(std::string_view url) {
 svc::Status Backend::show(const svc::ShareRequest& request) {
     if (options_.keepRecords) shares_.push_back(request);
     std::string files;
-    for (auto& f : request.files) files += (files.empty() ? "" : ";") + f;
+    for (auto& f : request.files)
+        files += (files.empty() ? "" : ";") + f;
     effect("share file=" + files + " subject=" + request.subject + " text=" + request.text);
     return svc::Status::Ok;
 }
@@ -70,6 +71,8 @@ void Backend::quit() {
     effect("quit");
 }
 
-void Backend::screenLoaded(const std::string& name) { effect("screen " + name); }
+void Backend::screenLoaded(const std::string& name) {
+    effect("screen " + name);
+}
 
 } // namespace headless

@@ -16,13 +16,16 @@ namespace headless {
 
 // The portable generator; a scripted sequence goes first when given.
 class SeededRandom : public svc::PortableRandom {
-public:
+  public:
     explicit SeededRandom(uint32_t seed) : PortableRandom(seed) {}
     int range(int low, int high) override;
     // Values handed out before the generator, in order.
-    void script(std::vector<int> values) { script_ = std::move(values); next_ = 0; }
+    void script(std::vector<int> values) {
+        script_ = std::move(values);
+        next_ = 0;
+    }
 
-private:
+  private:
     std::vector<int> script_;
     size_t next_ = 0;
 };
@@ -34,7 +37,7 @@ class Backend : public svc::Log,
                 public svc::Application,
                 public svc::Paths,
                 public eng::EngineObserver {
-public:
+  public:
     struct Options {
         uint32_t seed = 1;
         std::string saveDir = ".";
@@ -64,10 +67,12 @@ public:
     svc::Status show(const svc::ShareRequest& request) override;
     void quit() override;
     std::string dataDir() override { return options_.saveDir; }
-    std::string cacheDir() override { return options_.cacheDir.empty() ? options_.saveDir : options_.cacheDir; }
+    std::string cacheDir() override {
+        return options_.cacheDir.empty() ? options_.saveDir : options_.cacheDir;
+    }
     void screenLoaded(const std::string& name) override;
 
-private:
+  private:
     void effect(const std::string& line);
     Options options_;
     SeededRandom random_;

@@ -99,8 +99,8 @@ const GlyphBitmap& FontFace::bitmap(int glyph, float scale, int subpixel) const 
     subpixel = subpixel & (kSubpixels - 1);
     uint32_t scaleBits;
     std::memcpy(&scaleBits, &scale, sizeof scaleBits);
-    const uint64_t key = (uint64_t(id_ & 0xff) << 56) | (uint64_t(subpixel) << 48) | (uint64_t(glyph) << 32) |
-                         scaleBits;
+    const uint64_t key =
+        (uint64_t(id_ & 0xff) << 56) | (uint64_t(subpixel) << 48) | (uint64_t(glyph) << 32) | scaleBits;
     if (auto it = cache.map.find(key); it != cache.map.end()) return it->second;
 
     GlyphBitmap g;

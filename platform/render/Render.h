@@ -39,12 +39,12 @@ enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
 struct TextStyle {
-    float size = 32;      // pixel height of the font (ascent - descent)
+    float size = 32; // pixel height of the font (ascent - descent)
     RGBA color{};
     HAlign halign = HAlign::Center;
     VAlign valign = VAlign::Middle;
-    bool wrap = true;     // break at spaces (and inside words too long for a line)
-    float minSize = 8;    // shrinking stops here; text still clipped to the box
+    bool wrap = true;  // break at spaces (and inside words too long for a line)
+    float minSize = 8; // shrinking stops here; text still clipped to the box
     float lineSpacing = 1.15f;
 };
 
@@ -62,12 +62,29 @@ struct TextFit {
 // size + (n - 1) * size * lineSpacing tall; widths leave out trailing spaces.
 // drawText never draws outside clip and the box's pixels; it returns the same fit as measureText.
 TextFit measureText(std::string_view utf8, float boxW, float boxH, const TextStyle& style);
-TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h, std::string_view utf8,
-                 const TextStyle& style);
+TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h,
+                 std::string_view utf8, const TextStyle& style);
 
 enum class Icon {
-    Tick, Pair, Share, Star, Close, Add, Delete, Play, Rules, Link, Chat, Games, Quit, Replay, Home, Back, Timer,
-    Person, Phone
+    Tick,
+    Pair,
+    Share,
+    Star,
+    Close,
+    Add,
+    Delete,
+    Play,
+    Rules,
+    Link,
+    Chat,
+    Games,
+    Quit,
+    Replay,
+    Home,
+    Back,
+    Timer,
+    Person,
+    Phone
 };
 // The icon glyph centred in the box, as large as fits (its square design grid, padding included).
 void drawIcon(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h, Icon icon, RGBA color);

@@ -33,9 +33,9 @@ double realtimeSeconds() {
 
 } // namespace
 
-
 Backend::Backend(const Options& options)
-    : options_(options), random_(svc::PortableRandom::systemSeed()), audio_(*this), links_(*this), share_(*this) {
+    : options_(options), random_(svc::PortableRandom::systemSeed()), audio_(*this), links_(*this),
+      share_(*this) {
     if (options_.launchedAt < 0) options_.launchedAt = realtimeSeconds();
     if (!options_.logFile.empty()) logOut_.open(options_.logFile, std::ios::binary);
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");

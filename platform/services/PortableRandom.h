@@ -9,7 +9,7 @@
 namespace svc {
 
 class PortableRandom : public Random {
-public:
+  public:
     explicit PortableRandom(uint32_t seed) : gen_(seed) {}
     int range(int low, int high) override {
         if (high <= low) return low;
@@ -19,7 +19,7 @@ public:
     // A seed from the system's entropy source (crypto.getRandomValues on the web) and the clock.
     static uint32_t systemSeed();
 
-private:
+  private:
     std::mt19937 gen_;
 };
 

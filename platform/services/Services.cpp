@@ -21,10 +21,18 @@ Status unsupported(const char* what) {
 }
 } // namespace
 
-void install(const Services& services) { g_services = services; }
-const Services& installed() { return g_services; }
-InputState& mutableInput() { return g_input; }
-const InputState& input() { return g_input; }
+void install(const Services& services) {
+    g_services = services;
+}
+const Services& installed() {
+    return g_services;
+}
+InputState& mutableInput() {
+    return g_input;
+}
+const InputState& input() {
+    return g_input;
+}
 
 void log(std::string_view line) {
     if (g_services.log)
@@ -64,8 +72,12 @@ void quit() {
     g_services.app->quit();
 }
 
-std::string dataDir() { return g_services.paths ? g_services.paths->dataDir() : std::string("."); }
-std::string cacheDir() { return g_services.paths ? g_services.paths->cacheDir() : std::string("."); }
+std::string dataDir() {
+    return g_services.paths ? g_services.paths->dataDir() : std::string(".");
+}
+std::string cacheDir() {
+    return g_services.paths ? g_services.paths->cacheDir() : std::string(".");
+}
 
 Status writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string tmp = path + ".tmp";
@@ -103,7 +115,8 @@ std::string joinPath(std::string_view dir, std::string_view name) {
 
 uint32_t svc::PortableRandom::systemSeed() {
     std::random_device device;
-    std::seed_seq seq{device(), device(), uint32_t(std::chrono::steady_clock::now().time_since_epoch().count())};
+    std::seed_seq seq{device(), device(),
+                      uint32_t(std::chrono::steady_clock::now().time_since_epoch().count())};
     uint32_t seed;
     seq.generate(&seed, &seed + 1);
     return seed;

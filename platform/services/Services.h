@@ -12,14 +12,14 @@ namespace svc {
 enum class Status { Ok, Unsupported, Failed };
 
 class Log {
-public:
+  public:
     virtual ~Log() = default;
     virtual void write(std::string_view line) = 0;
 };
 
 // Uniform integers in [low, high).
 class Random {
-public:
+  public:
     virtual ~Random() = default;
     virtual int range(int low, int high) = 0;
 };
@@ -32,13 +32,13 @@ struct Sound {
 };
 
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
     virtual Status play(const Sound& sound) = 0;
 };
 
 class Links {
-public:
+  public:
     virtual ~Links() = default;
     virtual Status open(std::string_view url) = 0;
 };
@@ -50,20 +50,20 @@ struct ShareRequest {
 };
 
 class ShareSheet {
-public:
+  public:
     virtual ~ShareSheet() = default;
     virtual Status show(const ShareRequest& request) = 0;
 };
 
 class Application {
-public:
+  public:
     virtual ~Application() = default;
     virtual void quit() = 0;
 };
 
 // Where files go: saves in the data directory, the shared picture in the cache directory.
 class Paths {
-public:
+  public:
     virtual ~Paths() = default;
     virtual std::string dataDir() = 0;
     virtual std::string cacheDir() = 0;
@@ -71,7 +71,7 @@ public:
 
 // Encodes an RGB frame as PNG and writes it (the web back end uses the browser's encoder).
 class Pictures {
-public:
+  public:
     virtual ~Pictures() = default;
     virtual Status write(const std::string& path, const uint8_t* rgb, int width, int height) = 0;
 };

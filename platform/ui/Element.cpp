@@ -7,8 +7,12 @@
 
 namespace ui {
 namespace {
-Color mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-gfx::RGBA bytes(const Color& c) { return gfx::toBytes(c); }
+Color mul(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+gfx::RGBA bytes(const Color& c) {
+    return gfx::toBytes(c);
+}
 } // namespace
 
 // ---- Element ----
@@ -118,8 +122,7 @@ void Element::addChild(const ElementPtr& child) {
     if (child->parent_) throw std::logic_error("element '" + child->name_ + "' already has a parent");
     child->parent_ = this;
     children_.push_back(child);
-    if (layout_ != Layout::None)
-        markDirty(); // siblings after it may move
+    if (layout_ != Layout::None) markDirty(); // siblings after it may move
     child->markDirty();
 }
 
@@ -179,7 +182,8 @@ ElementPtr Element::cloneSelf() const {
 
 Canvas* Element::canvas() const {
     const Element* e = this;
-    while (e->parent_) e = e->parent_;
+    while (e->parent_)
+        e = e->parent_;
     return e->canvas_;
 }
 
@@ -227,7 +231,8 @@ void Image::setTint(const Color& c) {
 void Image::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const {
     Rect r = rect();
     Color fill = mul(color(), tint_);
-    if (fill.a > 0) gfx::fillRoundRect(fb, clip, r.x * s, r.y * s, r.w * s, r.h * s, radius() * s, bytes(fill));
+    if (fill.a > 0)
+        gfx::fillRoundRect(fb, clip, r.x * s, r.y * s, r.w * s, r.h * s, radius() * s, bytes(fill));
     drawOutline(fb, clip, s);
     if (hasIcon_) {
         float in = std::min(r.w, r.h) * iconInset_;
@@ -318,8 +323,10 @@ void Button::click() const {
     // Handlers may destroy this button (a row's delete button does): run copies.
     auto authored = authored_;
     auto runtime = runtime_;
-    for (auto& h : authored) h();
-    for (auto& h : runtime) h();
+    for (auto& h : authored)
+        h();
+    for (auto& h : runtime)
+        h();
 }
 
 ElementPtr Button::cloneSelf() const {
@@ -365,15 +372,16 @@ size_t decode(std::string_view s, size_t i, char32_t& cp) {
         if ((cc & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (cc & 0x3F);
     }
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
         return 0;
     return n;
 }
 
 bool droppedFromNames(char32_t cp) {
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;    // control characters
-    if (cp >= 0x202A && cp <= 0x202E) return true;                 // bidi embeddings and overrides
-    if (cp >= 0x2066 && cp <= 0x2069) return true;                 // bidi isolates
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true; // control characters
+    if (cp >= 0x202A && cp <= 0x202E) return true;            // bidi embeddings and overrides
+    if (cp >= 0x2066 && cp <= 0x2069) return true;            // bidi isolates
     return false;
 }
 } // namespace
@@ -428,7 +436,8 @@ void TextField::insert(std::string_view in) {
 void TextField::backspace() {
     if (text_.empty()) return;
     size_t i = text_.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) --i;
+    while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80)
+        --i;
     std::string t = text_.substr(0, i);
     setText(std::move(t));
 }
@@ -444,7 +453,8 @@ void TextField::endEdit() {
     setFocused(false);
     if (!was) return;
     auto handlers = endEdit_;
-    for (auto& h : handlers) h(text_);
+    for (auto& h : handlers)
+        h(text_);
 }
 
 void TextField::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const {
@@ -480,7 +490,9 @@ bool Animator::getBool(const std::string& name) const {
     return it != params_.end() && it->second;
 }
 
-void Animator::setBool(const std::string& name, bool value) { params_[name] = value; }
+void Animator::setBool(const std::string& name, bool value) {
+    params_[name] = value;
+}
 
 void Animator::setSlide(float dx, float dy, float seconds) {
     dx_ = dx;
@@ -489,7 +501,9 @@ void Animator::setSlide(float dx, float dy, float seconds) {
     apply();
 }
 
-bool Animator::settled() const { return t_ == (getBool("on") ? 1.f : 0.f); }
+bool Animator::settled() const {
+    return t_ == (getBool("on") ? 1.f : 0.f);
+}
 
 void Animator::tick(float dt) {
     float target = getBool("on") ? 1.f : 0.f;
@@ -523,7 +537,9 @@ Canvas::Canvas() : root_(std::make_shared<Element>("root")) {
     root_->setPlacement(Placement::fill());
 }
 
-Canvas::~Canvas() { root_->canvas_ = nullptr; }
+Canvas::~Canvas() {
+    root_->canvas_ = nullptr;
+}
 
 void Canvas::setPixelSize(int w, int h) {
     pw_ = std::max(1, w);
@@ -552,12 +568,14 @@ Element* hitIn(Element& e, float x, float y) {
 void drawIn(const Element& e, gfx::Framebuffer& fb, const gfx::IRect& clip, float s) {
     if (!e.active()) return;
     e.draw(fb, clip, s);
-    for (auto& c : e.children()) drawIn(*c, fb, clip, s);
+    for (auto& c : e.children())
+        drawIn(*c, fb, clip, s);
 }
 
 void collectAnimators(Element& e, std::vector<Animator*>& out) {
     if (auto* a = dynamic_cast<Animator*>(&e)) out.push_back(a);
-    for (auto& c : e.children()) collectAnimators(*c, out);
+    for (auto& c : e.children())
+        collectAnimators(*c, out);
 }
 } // namespace
 
@@ -574,7 +592,9 @@ void Canvas::markDirty(const Rect& r) {
     dirtyPx_ = dirtyPx_.empty() ? px : gfx::unite(dirtyPx_, px);
 }
 
-void Canvas::markAllDirty() { dirtyPx_ = {0, 0, pw_, ph_}; }
+void Canvas::markAllDirty() {
+    dirtyPx_ = {0, 0, pw_, ph_};
+}
 
 gfx::IRect Canvas::draw(gfx::Framebuffer& fb) {
     if (fb.width != pw_ || fb.height != ph_) {

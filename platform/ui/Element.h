@@ -30,7 +30,9 @@ struct Placement {
     // Fixed box of size w x h at (x, y) from the parent's top-left corner.
     static Placement box(float x, float y, float w, float h) { return {0, 0, 0, 0, x, y, x + w, y + h}; }
     // Stretched over the parent, inset by the given margins.
-    static Placement fill(float l = 0, float t = 0, float r = 0, float b = 0) { return {0, 0, 1, 1, l, t, -r, -b}; }
+    static Placement fill(float l = 0, float t = 0, float r = 0, float b = 0) {
+        return {0, 0, 1, 1, l, t, -r, -b};
+    }
     // Horizontally stretched band at distance `y` from the top (or bottom when fromBottom).
     static Placement band(float y, float h, float margin = 0, bool fromBottom = false) {
         if (fromBottom) return {0, 1, 1, 1, margin, -y - h, -margin, -y};
@@ -55,7 +57,7 @@ using ElementPtr = std::shared_ptr<Element>;
 template <class T> using Handle = std::weak_ptr<T>;
 
 class Element : public std::enable_shared_from_this<Element> {
-public:
+  public:
     explicit Element(std::string name = {}) : name_(std::move(name)) {}
     virtual ~Element() = default;
     Element(const Element&) = delete;
@@ -113,13 +115,13 @@ public:
     virtual void draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const;
     virtual float drawOpacity() const { return 1.f; }
 
-protected:
+  protected:
     virtual ElementPtr cloneSelf() const;
     void copyBaseTo(Element& other) const;
     void drawOutline(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const;
     gfx::IRect pixelRect(float scale) const;
 
-private:
+  private:
     friend class Canvas;
     std::string name_;
     bool active_ = true;
@@ -141,7 +143,7 @@ private:
 
 // A tintable image: a coloured shape, optionally an icon glyph on it.
 class Image : public Element {
-public:
+  public:
     using Element::Element;
     const char* kind() const override { return "image"; }
     bool hasIcon() const { return hasIcon_; }
@@ -152,11 +154,11 @@ public:
     void setTint(const Color& c);
     void draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const override;
 
-protected:
+  protected:
     ElementPtr cloneSelf() const override;
     void copyImageTo(Image& other) const;
 
-private:
+  private:
     bool hasIcon_ = false;
     gfx::Icon icon_ = gfx::Icon::Tick;
     Color iconColor_ = kWhite;
@@ -176,7 +178,7 @@ struct TextLook {
 
 // A text label. Text is shown literally: names are never read as markup.
 class Label : public Element {
-public:
+  public:
     using Element::Element;
     const char* kind() const override { return "label"; }
     const std::string& text() const { return text_; }
@@ -187,22 +189,22 @@ public:
     gfx::TextFit fit() const;
     void draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const override;
 
-protected:
+  protected:
     ElementPtr cloneSelf() const override;
     void copyLabelTo(Label& other) const;
 
-private:
+  private:
     std::string text_;
     TextLook look_;
 };
 
 // The rich text label of the play screen; styling comes from its look, never from the text.
 class RichLabel : public Label {
-public:
+  public:
     using Label::Label;
     const char* kind() const override { return "richlabel"; }
 
-protected:
+  protected:
     ElementPtr cloneSelf() const override;
 };
 
@@ -210,7 +212,7 @@ class Engine;
 
 // A button: taps call its handlers in order.
 class Button : public Image {
-public:
+  public:
     using Handler = std::function<void()>;
     explicit Button(std::string name = {}) : Image(std::move(name)) { setRaycastTarget(true); }
     const char* kind() const override { return "button"; }
@@ -231,10 +233,10 @@ public:
     const std::string& operation() const { return operation_; }
     void setOperation(std::string op) { operation_ = std::move(op); }
 
-protected:
+  protected:
     ElementPtr cloneSelf() const override;
 
-private:
+  private:
     std::vector<Handler> authored_;
     std::vector<Handler> runtime_;
     bool interactable_ = true;
@@ -243,7 +245,7 @@ private:
 
 // A single-line text field; editing ends on Return or when focus leaves it.
 class TextField : public Image {
-public:
+  public:
     explicit TextField(std::string name = {}) : Image(std::move(name)) { setRaycastTarget(true); }
     const char* kind() const override { return "textfield"; }
     const std::string& text() const { return text_; }
@@ -253,9 +255,15 @@ public:
     void backspace();
     int characterLimit() const { return limit_; }
     void setCharacterLimit(int n) { limit_ = n; }
-    void setPlaceholder(std::string p) { placeholder_ = std::move(p); markDirty(); }
+    void setPlaceholder(std::string p) {
+        placeholder_ = std::move(p);
+        markDirty();
+    }
     const std::string& placeholder() const { return placeholder_; }
-    void setLook(const TextLook& look) { look_ = look; markDirty(); }
+    void setLook(const TextLook& look) {
+        look_ = look;
+        markDirty();
+    }
     const TextLook& look() const { return look_; }
     bool focused() const { return focused_; }
     void setFocused(bool on);
@@ -263,10 +271,10 @@ public:
     void endEdit();
     void draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const override;
 
-protected:
+  protected:
     ElementPtr cloneSelf() const override;
 
-private:
+  private:
     std::string text_;
     std::string placeholder_;
     TextLook look_;
@@ -277,7 +285,7 @@ private:
 
 // Drives an element in and out with boolean parameters ("on": slides in when true).
 class Animator : public Element {
-public:
+  public:
     using Element::Element;
     const char* kind() const override { return "animator"; }
     bool getBool(const std::string& name) const;
@@ -288,10 +296,10 @@ public:
     float progress() const { return t_; }
     bool settled() const;
 
-protected:
+  protected:
     ElementPtr cloneSelf() const override;
 
-private:
+  private:
     std::map<std::string, bool> params_;
     float dx_ = 0, dy_ = 1200, seconds_ = 0.35f;
     float t_ = 0;
@@ -300,7 +308,7 @@ private:
 
 // Root of a screen's tree: design size, hit testing, dirty area, guard against edits mid-walk.
 class Canvas {
-public:
+  public:
     Canvas();
     ~Canvas();
     Element& root() { return *root_; }
@@ -333,7 +341,7 @@ public:
     std::vector<Animator*> animators();
     gfx::RGBA background{245, 240, 255, 255};
 
-private:
+  private:
     ElementPtr root_;
     int pw_ = 1080, ph_ = 2400;
     float dw_ = 1080, dh_ = 2400, scale_ = 1;

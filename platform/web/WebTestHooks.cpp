@@ -104,7 +104,9 @@ EMSCRIPTEN_KEEPALIVE const char* brindel_web_elements(const char* name) {
     return g_reply.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE double brindel_web_frames() { return double(web::Backend::current().engine().frameCount()); }
+EMSCRIPTEN_KEEPALIVE double brindel_web_frames() {
+    return double(web::Backend::current().engine().frameCount());
+}
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* brindel_web_fb_pixels() {
     return web::Backend::current().engine().framebuffer().pixels.data();

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::string_view t : {text, std::string_view(kept)}) {
         gfx::TextFit measured = gfx::measureText(t, boxW, boxH, style);
         gfx::TextFit drawn = gfx::drawText(fb, clip, 20, 20, boxW, boxH, t, style);
-        if (measured.size != drawn.size || measured.lines != drawn.lines || measured.fits != drawn.fits) std::abort();
+        if (measured.size != drawn.size || measured.lines != drawn.lines || measured.fits != drawn.fits)
+            std::abort();
     }
     // Nothing outside the clip changed.
     for (int y = 0; y < fb.height; ++y)

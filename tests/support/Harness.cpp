@@ -10,7 +10,8 @@
 namespace testing_support {
 
 std::string freshDir(const std::string& tag) {
-    auto dir = std::filesystem::temp_directory_path() / ("brindel-test-" + tag + "-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("brindel-test-" + tag + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
@@ -19,8 +20,8 @@ std::string freshDir(const std::string& tag) {
 int runProgram(const std::string& dir, const std::string& script, const std::string& options) {
     std::string path = dir + "/script.txt";
     std::ofstream(path, std::ios::binary) << script;
-    std::string cmd = std::string(BRINDEL_HEADLESS) + " script '" + path + "' --save-dir '" + dir + "' " + options +
-                      " > '" + dir + "/out.txt' 2>&1";
+    std::string cmd = std::string(BRINDEL_HEADLESS) + " script '" + path + "' --save-dir '" + dir + "' " +
+                      options + " > '" + dir + "/out.txt' 2>&1";
     int rc = std::system(cmd.c_str());
     if (rc != 0) {
         std::ifstream in(dir + "/out.txt");

@@ -16,7 +16,7 @@ std::string freshDir(const std::string& tag);
 int runProgram(const std::string& dir, const std::string& script, const std::string& options = {});
 
 class Game {
-public:
+  public:
     explicit Game(const std::string& tag, uint32_t seed = 1, int width = 1080, int height = 2400);
     ~Game();
 
@@ -37,7 +37,7 @@ public:
     std::vector<std::string> log() const { return backend_->logLines(); }
     const std::string& saveDir() const { return dir_; }
 
-private:
+  private:
     std::string dir_;
     std::unique_ptr<headless::Backend> backend_;
     std::ostringstream out_, err_;
