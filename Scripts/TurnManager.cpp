@@ -111,6 +111,7 @@ void TurnManager::Newturn() {
                 if (pm) pm->GeneratePhrases();
                 if (auto t = hiddenText.lock()) t->setText("A toi de jouer !");
             }
+            history.push_back(Capture());
             break;
         }
         if (numberWhoPlayed != n) return;
@@ -139,6 +140,7 @@ void TurnManager::Judge(int32_t points) {
     if (auto timer = TimerManager.lock(); timer && timer->timer_on) timer->SwitchTimer();
     Newturn();
     HiddenPanelOn();
+    RefreshUndo();
 }
 
 void TurnManager::Valide() {
@@ -178,6 +180,7 @@ void TurnManager::EndGame() {
         label->setText(text);
     }
     show(endPanel, true);
+    RefreshUndo();
     IncreaseAskToRate();
 }
 
@@ -246,4 +249,61 @@ void TurnManager::PlayAgain() {
 }
 void TurnManager::GoToTitle() {
     eng::Engine::current().loadScreen("Title");
+}
+
+// ---- second chances ----
+
+TurnSnapshot TurnManager::Capture() const {
+    TurnSnapshot snap;
+    for (auto& p : playerList)
+        snap.players.push_back({p->name, p->score, p->times, p->coop});
+    snap.currentPlayer = currentPlayer;
+    snap.firstPlayer = firstPlayer;
+    snap.secondPlayer = secondPlayer;
+    snap.currentRound = currentRound;
+    snap.numberWhoPlayed = numberWhoPlayed;
+    snap.currentIndex = currentIndex;
+    snap.coop = coop;
+    snap.currentlyInCoop = currentlyInCoop;
+    if (auto pm = PhraseManager.lock())
+        if (auto t = pm->text1.lock()) snap.prompt = t->text();
+    if (auto t = hiddenText.lock()) snap.hiddenText = t->text();
+    return snap;
+}
+
+void TurnManager::Restore(const TurnSnapshot& snap) {
+    // The players stay the same records; only what a verdict or a presentation changed goes back.
+    for (size_t i = 0; i < playerList.size() && i < snap.players.size(); ++i) {
+        playerList[i]->score = snap.players[i].score;
+        playerList[i]->times = snap.players[i].times;
+        playerList[i]->coop = snap.players[i].coop;
+    }
+    currentPlayer = snap.currentPlayer;
+    firstPlayer = snap.firstPlayer;
+    secondPlayer = snap.secondPlayer;
+    currentRound = snap.currentRound;
+    numberWhoPlayed = snap.numberWhoPlayed;
+    currentIndex = snap.currentIndex;
+    coop = snap.coop;
+    currentlyInCoop = snap.currentlyInCoop;
+    if (auto t = playerText.lock()) t->setText(currentPlayer);
+    show(handshake, currentlyInCoop);
+    if (auto pm = PhraseManager.lock())
+        if (auto t = pm->text1.lock()) t->setText(snap.prompt);
+    if (auto t = hiddenText.lock()) t->setText(snap.hiddenText);
+}
+
+void TurnManager::UndoLastTurn() {
+    if (gameOver || history.size() < 2) return;
+    history.pop_back();
+    Restore(history.back());
+    if (auto timer = TimerManager.lock(); timer && timer->timer_on) timer->SwitchTimer();
+    HiddenPanelOn();
+    svc::log("Tour annulé : retour au tour de " + currentPlayer + " (manche " + std::to_string(currentRound) +
+             ")");
+    RefreshUndo();
+}
+
+void TurnManager::RefreshUndo() {
+    show(undoButton, !gameOver && history.size() >= 2);
 }

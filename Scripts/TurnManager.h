@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Scripts/PlayerData.h"
+#include "Scripts/TurnSnapshot.h"
 #include "platform/engine/Engine.h"
 
 class PhraseManager;
@@ -60,6 +61,13 @@ class TurnManager : public eng::Behaviour {
     void PlayAgain();
     void GoToTitle();
 
+    // Gives back the turn before the one presented: its players, prompt, scores and counters as they
+    // were before its verdict. Repeats down to the first turn; nothing once the end panel shows.
+    void UndoLastTurn();
+    ui::Handle<ui::Element> undoButton;
+    // One entry per turn presented this game, the one on screen last.
+    std::vector<TurnSnapshot> history;
+
     // Index in playerList of the solo player presented last (players are told apart by position).
     int32_t currentIndex = -1;
     bool gameOver = false;
@@ -68,4 +76,7 @@ class TurnManager : public eng::Behaviour {
 
   private:
     void Judge(int32_t points);
+    TurnSnapshot Capture() const;
+    void Restore(const TurnSnapshot& snap);
+    void RefreshUndo();
 };

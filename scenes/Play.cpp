@@ -35,6 +35,17 @@ void buildPlay(eng::Scene& s) {
     handshake->setIcon(gfx::Icon::Pair, kPaper, 0.14f);
     handshake->setActive(false);
     (void)who;
+    // Takes back the last verdict; shown from the second turn on.
+    auto undo = s.widget<ui::Button>(*top, "UndoLastTurn", Placement{0, 0.5f, 0, 0.5f, 40, -20, 190, 130});
+    undo->setOperation("UndoLastTurn");
+    undo->setColor({1, 1, 1, 0.25f});
+    undo->setRadius(44);
+    kit::connect(*undo, turns, &TurnManager::UndoLastTurn);
+    auto undoIcon = s.widget<ui::Image>(*undo, "UndoLastTurn_icon", Placement::band(8, 86, 30));
+    undoIcon->setIcon(gfx::Icon::Undo, kPaper, 0);
+    label(s, *undo, "UndoLastTurn_text", Placement{0, 1, 1, 1, 4, -56, -4, -8}, "Annuler",
+          look(34, kPaper, gfx::HAlign::Center, gfx::VAlign::Middle, 20));
+    undo->setActive(false);
 
     // The prompt, and the hidden panel over it until the player reveals it.
     auto question = panel(s, root, "QuestionImage", Placement{0, 0, 1, 1, 50, 390, -50, -820}, kPaper, 60);
@@ -126,6 +137,7 @@ void buildPlay(eng::Scene& s) {
     turns->endPanel = end;
     turns->firstPanel = first;
     turns->askToRate = rate;
+    turns->undoButton = undo;
     turns->storeUrl = settings::storeUrl();
     phrases->TurnManager = turns;
     phrases->text1 = text1;

@@ -253,3 +253,78 @@ TEST(TurnManagerTest, GameParametersAreLoggedOnce) {
                         "############################# \n"),
               log.end());
 }
+
+namespace {
+// What a verdict and a presentation change, as the screen and the engine show it.
+struct Seen {
+    std::string label, prompt, hidden;
+    bool pair;
+    int round, played;
+    std::vector<std::tuple<int, int, bool>> players; // score, times, coop
+    bool operator==(const Seen&) const = default;
+};
+Seen seen(Game& g) {
+    auto tm = g.object<TurnManager>("TurnManager");
+    Seen s{g.text("playerText"),
+           g.text("text1"),
+           g.text("hiddenText"),
+           tm->currentlyInCoop,
+           tm->currentRound,
+           tm->numberWhoPlayed,
+           {}};
+    for (auto& p : tm->playerList)
+        s.players.emplace_back(p->score, p->times, p->coop);
+    return s;
+}
+} // namespace
+
+// Undo, turn after turn back to the first, across round changes and pair turns, gives back each
+// turn exactly as it was presented; the game then plays out to its normal length.
+TEST(TurnManagerTest, UndoGivesBackEachTurnAsPresented) {
+    for (int players : {3, 8}) {
+        SCOPED_TRACE(players);
+        Game g("undo", 4);
+        g.play(roster(players));
+        auto tm = g.object<TurnManager>("TurnManager");
+        std::vector<Seen> presented;
+        bool sawPair = false;
+        for (int i = 0; i < 2 * players + 1; ++i) {
+            presented.push_back(seen(g));
+            sawPair |= tm->currentlyInCoop;
+            EXPECT_EQ(g.shown("UndoLastTurn"), i > 0);
+            i % 3 ? tm->Valide() : tm->Echec();
+        }
+        EXPECT_EQ(tm->currentRound, 3);
+        if (players == 8) {
+            EXPECT_TRUE(sawPair);
+        }
+        for (size_t i = presented.size(); i-- > 0;) {
+            tm->UndoLastTurn();
+            EXPECT_EQ(seen(g), presented[i]) << "turn " << i;
+            EXPECT_TRUE(g.shown("hiddenPanel"));
+        }
+        EXPECT_FALSE(g.shown("UndoLastTurn"));
+        tm->UndoLastTurn(); // nothing left to take back
+        EXPECT_EQ(seen(g), presented[0]);
+        playOut(g);
+        for (auto& p : tm->playerList)
+            EXPECT_EQ(p->times, tm->maxRound) << p->name;
+        int undos = 0;
+        for (auto& line : g.log())
+            undos += line.rfind("Tour annulé : ", 0) == 0;
+        EXPECT_EQ(undos, int(presented.size()));
+    }
+}
+
+TEST(TurnManagerTest, NothingIsUndoneOnceTheEndPanelShows) {
+    Game g("undoend");
+    g.play({"A", "B"});
+    auto tm = g.object<TurnManager>("TurnManager");
+    playOut(g);
+    const std::string ranking = g.text("scoreText");
+    EXPECT_FALSE(g.shown("UndoLastTurn"));
+    tm->UndoLastTurn();
+    EXPECT_TRUE(tm->gameOver);
+    EXPECT_EQ(g.text("scoreText"), ranking);
+    EXPECT_EQ(tm->currentRound, tm->maxRound + 1);
+}

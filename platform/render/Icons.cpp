@@ -30,8 +30,10 @@ constexpr char32_t kIconCodepoints[] = {
     0xE425, // Timer: timer
     0xE7FD, // Person: person
     0xE32C, // Phone: smartphone
+    0xE166, // Undo: undo
+    0xE8B8, // Settings: settings
 };
-static_assert(std::size(kIconCodepoints) == std::size_t(Icon::Phone) + 1, "one codepoint per Icon");
+static_assert(std::size(kIconCodepoints) == std::size_t(Icon::Settings) + 1, "one codepoint per Icon");
 
 } // namespace
 

@@ -84,7 +84,9 @@ enum class Icon {
     Back,
     Timer,
     Person,
-    Phone
+    Phone,
+    Undo,
+    Settings
 };
 // The icon glyph centred in the box, as large as fits (its square design grid, padding included).
 void drawIcon(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h, Icon icon, RGBA color);
