@@ -1,6 +1,11 @@
 // The headless program: scripted runs, the demo game, and the catalogue listing.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,6 +26,21 @@ int usage() {
            "  brindel-headless catalogue\n"
            "  brindel-headless soak [--games N] [--seed N] [--save-dir DIR] [--draw] [--every N]\n";
     return 2;
+}
+
+// Runs given no save folder keep their saves in a fresh temporary one, never in the caller's folder.
+std::string freshSaveDir(const char* tag) {
+    std::error_code ec;
+    auto tmp = std::filesystem::temp_directory_path(ec);
+    if (ec) tmp = "/tmp";
+    std::string templ = (tmp / (std::string("brindel-") + tag + "-XXXXXX")).string();
+    if (!mkdtemp(templ.data())) {
+        std::cerr << "brindel: cannot make a temporary save folder in " << tmp.string() << ": "
+                  << std::strerror(errno) << "\n";
+        return {};
+    }
+    std::cerr << "brindel: saves in " << templ << "\n";
+    return templ;
 }
 
 struct Args {
@@ -68,7 +88,12 @@ bool parse(int argc, char** argv, int from, Args& a, bool wantFile) {
             return false;
         }
     }
-    return !wantFile || !a.file.empty();
+    if (wantFile && a.file.empty()) return false;
+    if (a.options.saveDir.empty()) {
+        a.options.saveDir = freshSaveDir(wantFile ? "script" : "demo");
+        if (a.options.saveDir.empty()) return false;
+    }
+    return true;
 }
 
 void start(headless::Backend& backend, const Args& a) {
@@ -121,7 +146,7 @@ int catalogue() {
 
 int soakCommand(int argc, char** argv) {
     runner::SoakOptions o;
-    o.saveDir = "soak-save";
+    o.saveDir.clear(); // none given: a fresh temporary folder
     for (int i = 2; i < argc; ++i) {
         std::string k = argv[i];
         bool more = i + 1 < argc;
@@ -139,10 +164,13 @@ int soakCommand(int argc, char** argv) {
             return usage();
     }
     if (o.games < 1) return usage();
+    if (o.saveDir.empty()) o.saveDir = freshSaveDir("soak");
+    if (o.saveDir.empty()) return 1;
     auto r = runner::soak(o, std::cout);
     std::printf("games: %d, failures: %d, %.1f games/s\n", r.games, r.failures, r.games / r.seconds);
-    std::printf("resident memory: %ld kB after game %d, %ld kB after game %d; peak %ld kB\n", r.rssAt100Kb,
-                std::min(100, o.games), r.rssAtEndKb, r.games, r.peakRssKb);
+    std::printf("resident memory: ");
+    if (r.rssAt100Kb > 0 && r.games > 100) std::printf("%ld kB at game 100, ", r.rssAt100Kb);
+    std::printf("%ld kB at game %d (the last); peak %ld kB\n", r.rssAtEndKb, r.games, r.peakRssKb);
     if (r.failures) std::printf("first failure: %s\n", r.firstFailure.c_str());
     return r.failures ? 1 : 0;
 }
@@ -153,6 +181,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string cmd = argv[1];
     Args a;
+    a.options.saveDir.clear(); // none given: a fresh temporary folder
     if (cmd == "script") {
         if (!parse(argc, argv, 2, a, true)) return usage();
         return script(a);

@@ -4,6 +4,7 @@
 #   web/serve.sh --dist DIR                build, then copy the static files, ready to host anywhere, to DIR
 #   web/serve.sh --build-only              build only (tests and benchmarks)
 set -euo pipefail
+CALLER=$PWD
 cd "$(dirname "$(readlink -f "$0")")/.."
 
 port=8080
@@ -18,9 +19,12 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --port) [ $# -ge 2 ] && [[ $2 =~ ^[0-9]+$ ]] || usage; port=$2; shift 2 ;;
     --host) [ $# -ge 2 ] || usage; host=$2; shift 2 ;;
-    --dist) [ $# -ge 2 ] && [ -n "$2" ] || usage; dist=$2; shift 2 ;;
+    --dist) # relative to the caller's folder, not the repository
+        [ $# -ge 2 ] && [ -n "$2" ] || usage
+        case "$2" in /*) dist=$2 ;; *) dist=$CALLER/$2 ;; esac
+        shift 2 ;;
     --build-only) build_only=1; shift ;;
-    -h | --help) usage ;;
+    -h | --help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "serve.sh: unknown option $1" >&2; usage ;;
     esac
 done

@@ -100,7 +100,9 @@ if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.me
   startServer(opt).then(
     ({ url }) => console.log(`Brindel is served at ${url}  (Ctrl+C to stop)`),
     (e) => {
-      console.error(`web/server.mjs: cannot listen on ${opt.host}:${opt.port}: ${e.message}`);
+      if (e.code === "EADDRINUSE")
+        console.error(`Port ${opt.port} is taken on ${opt.host}: use another with --port N (./brindel web --port 8081).`);
+      else console.error(`web/server.mjs: cannot listen on ${opt.host}:${opt.port}: ${e.message}`);
       process.exit(1);
     },
   );

@@ -1,11 +1,11 @@
 // Random groups play whole games through the real screens; every game is checked when it ends.
 #include "apps/runner/Soak.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -19,17 +19,22 @@
 namespace runner {
 namespace {
 
-long residentKb() {
-    std::ifstream in("/proc/self/statm");
-    long size = 0, resident = 0;
-    in >> size >> resident;
-    return resident * 4;
+// Resident and peak resident sizes, both from the kernel's own accounting so that the peak is never below
+// a resident figure read earlier.
+long statusKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(field);
+    while (std::getline(in, line))
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::atol(line.c_str() + n + 1);
+    return 0;
 }
-
+long residentKb() {
+    return statusKb("VmRSS");
+}
 long peakKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    return statusKb("VmHWM");
 }
 
 class Night {
@@ -198,14 +203,14 @@ SoakResult soak(const SoakOptions& o, std::ostream& out) {
                 if (r.firstFailure.empty()) r.firstFailure = "game " + std::to_string(g) + ": " + e;
                 break;
             }
-            if (g == std::min(100, o.games)) r.rssAt100Kb = residentKb();
+            if (g == 100) r.rssAt100Kb = residentKb();
             if (o.reportEvery > 0 && g % o.reportEvery == 0)
                 out << "game " << g << ": resident " << residentKb() << " kB\n" << std::flush;
         }
         r.rssAtEndKb = residentKb();
+        r.peakRssKb = peakKb();
     }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peakRssKb = peakKb();
     return r;
 }
 

@@ -5,13 +5,23 @@
 // once and play() answers Unsupported.
 #include <string>
 
+#if BRINDEL_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 #include "platform/sdl/SdlBackend.h"
 
 namespace sdl {
 
 namespace {
 constexpr Uint64 kTailMs = 300; // the device's own buffers still play after the queue is empty
-}
+
+#if BRINDEL_HAVE_ALSA
+// ALSA prints a line to stderr for each device it probes and fails to open; SDL's error says the same
+// in one line, which unavailable() logs. SDL loads the same libasound, so this handler is the one it uses.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+} // namespace
 
 void Audio::stop() {
     closeDevice();
@@ -34,6 +44,9 @@ void Audio::unavailable(const std::string& why) {
 void Audio::start() {
     if (started_) return;
     started_ = true;
+#if BRINDEL_HAVE_ALSA
+    snd_lib_error_set_handler(quietAlsa);
+#endif
     // Apart from video, so a broken sound setup never keeps the window from opening.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         unavailable(SDL_GetError());

@@ -14,8 +14,8 @@ if [ ${#need[@]} -gt 0 ]; then
     if [ "$(id -u)" = 0 ]; then
         echo "e2e: installing ${need[*]}" >&2
         export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq >&2 || true
-        apt-get install -y -qq --no-install-recommends "${need[@]}" >&2
+        apt-get -o DPkg::Lock::Timeout=600 update -qq >&2 || true
+        apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${need[@]}" >&2
     else
         echo "e2e: missing Debian packages; run: sudo apt-get install -y ${need[*]}" >&2
         exit 1

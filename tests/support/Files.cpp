@@ -23,7 +23,6 @@ TempDir::~TempDir() {
 }
 
 std::filesystem::path testdataDir() {
-    if (const char* env = std::getenv("BRINDEL_TESTDATA_DIR")) return env;
     return BRINDEL_TESTDATA_DIR;
 }
 

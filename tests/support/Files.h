@@ -20,7 +20,7 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-// The shared test data (the JSON conformance suite); BRINDEL_TESTDATA_DIR in the environment overrides.
+// tests/data inside the repository (the JSON conformance cases live in JSONTestSuite/).
 std::filesystem::path testdataDir();
 
 std::string readBytes(const std::string& path);
