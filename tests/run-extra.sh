@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
-# Tests that `./brindel test` runs after ctest: the browser tests of the phone build.
+# Tests that `./brindel test` runs after ctest: the entry script on the phone build, then the browser tests.
 set -euo pipefail
-exec "$(dirname "$(readlink -f "$0")")/e2e/run.sh" "$@"
+here=$(dirname "$(readlink -f "$0")")
+"$here/cli/entry_script.sh" "$here/.." --dist
+exec "$here/e2e/run.sh" "$@"

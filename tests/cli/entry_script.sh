@@ -19,7 +19,17 @@ if [ "$2" = --dist ]; then
     (cd caller && "$ROOT/brindel" web --dist mydist >/dev/null)
     [ -f caller/mydist/index.html ] || fail "web --dist mydist did not write into the caller's folder"
     [ ! -e "$ROOT/mydist" ] || fail "web --dist mydist wrote into the repository"
-    echo "entry script: --dist relative to the caller"
+    # a taken port says what to do
+    node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>console.log(s.address().port))' >port.txt &
+    holder=$!
+    for _ in $(seq 50); do [ -s port.txt ] && break; sleep 0.1; done
+    if "$ROOT/brindel" web --port "$(cat port.txt)" >/dev/null 2>err.txt; then
+        kill "$holder"
+        fail "web on a taken port exited 0"
+    fi
+    kill "$holder"
+    grep -q -- "--port" err.txt || fail "a taken port does not point to --port: $(tail -1 err.txt)"
+    echo "entry script: --dist relative to the caller; a taken port names --port"
     exit 0
 fi
 export BRINDEL_HEADLESS=$2
