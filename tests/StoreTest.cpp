@@ -181,6 +181,11 @@ std::string spaced(std::string_view s) {
 
 using testing_support::testdataDir;
 
+// This process's temporary file beside a save file.
+std::string ownTemporary(const std::string& path) {
+    return path + ".tmp." + std::to_string(::getpid());
+}
+
 // name -> bytes of the JSONTestSuite parsing cases.
 std::vector<std::pair<std::string, std::string>> parsingCases() {
     std::vector<std::pair<std::string, std::string>> cases;
@@ -454,7 +459,6 @@ TEST(Store, BrokenFilesFailEveryKeyWithACode) {
         {"only whitespace", " \n\t\r", Code::Syntax},
         {"not an object", "[" + good + "]", Code::Syntax},
         {"a lone string", R"("n")", Code::Syntax},
-        {"byte order mark", "\xEF\xBB\xBF" + good, Code::Syntax},
         {"garbage after", good + "x", Code::Syntax},
         {"a second object", good + "{}", Code::Syntax},
         {"comment", "/**/" + good, Code::Syntax},
@@ -465,10 +469,6 @@ TEST(Store, BrokenFilesFailEveryKeyWithACode) {
         {"broken number", bodyless + R"(,"x":01})", Code::Syntax},
         {"broken literal", bodyless + R"(,"x":tru})", Code::Syntax},
         {"form feed between tokens", "{\f" + good.substr(1), Code::Syntax},
-        {"invalid UTF-8 in a key", bodyless + ",\"\xC0\xAF\":1}", Code::Syntax},
-        {"invalid UTF-8 in an unknown value", bodyless + ",\"x\":\"\xFF\"}", Code::Syntax},
-        {"encoded surrogate", bodyless + ",\"x\":\"\xED\xB0\x80\"}", Code::Syntax},
-        {"lone surrogate escape", bodyless + R"(,"x":"\uD83D"})", Code::Syntax},
         {"raw tab in a string", bodyless + ",\"x\":\"\t\"}", Code::Syntax},
         {"non-ASCII outside strings", bodyless + ",\"x\":\xC3\xA9}", Code::Syntax},
         {"NUL outside strings", bodyless + std::string(",\"x\":\0}", 7), Code::Syntax},
@@ -484,10 +484,12 @@ TEST(Store, BrokenFilesFailEveryKeyWithACode) {
                  return s;
              }(),
          Code::TooDeep},
-        {"one past the depth limit",
-         bodyless + R"(,"x":)" + std::string(store::kMaxDepth, '[') + std::string(store::kMaxDepth, ']') +
-             "}",
+        {"one past the carried depth limit",
+         bodyless + R"(,"x":)" + std::string(store::kMaxCarriedDepth, '[') +
+             std::string(store::kMaxCarriedDepth, ']') + "}",
          Code::TooDeep},
+        {"a byte order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF" + good, Code::Syntax},
+        {"a bad escape in an unknown value", bodyless + R"(,"x":"\x"})", Code::Syntax},
         {"a broken entry value", R"({"n":{"__type":"int","value":7)", Code::Syntax},
     };
     TempDir dir;
@@ -508,9 +510,63 @@ TEST(Store, BrokenFilesFailEveryKeyWithACode) {
         ASSERT_FALSE(p.ok());
         EXPECT_EQ(p.error().code, c.code);
     }
-    // Right at the limit still reads: the file's object, then 63 arrays.
-    writeBytes(s.path(), bodyless + R"(,"x":)" + std::string(store::kMaxDepth - 1, '[') +
-                             std::string(store::kMaxDepth - 1, ']') + "}");
+    // Right at the limit still reads: the file's object, then the carried arrays.
+    writeBytes(s.path(), bodyless + R"(,"x":)" + std::string(store::kMaxCarriedDepth - 1, '[') +
+                             std::string(store::kMaxCarriedDepth - 1, ']') + "}");
+    EXPECT_EQ(s.loadInt("n", "int").valueOr(0), 7);
+}
+
+// What the game does not know it carries as it stands; only what it reads is judged.
+TEST(Store, UnknownEntriesAreCarriedNotJudged) {
+    PointSaveType points;
+    const std::string known = R"("n":{"__type":"int","value":7},"b":{"__type":"bool","value":true})";
+    std::string deep; // arrays and objects alternating, far deeper than what the game reads may go
+    for (int i = 0; i < 6000; ++i)
+        deep += R"([{"a":)";
+    deep += "1";
+    for (int i = 0; i < 6000; ++i)
+        deep += "}]";
+    struct Case {
+        const char* name;
+        std::string entry; // "key":value
+    } cases[] = {
+        {"lone high surrogate", R"("x":{"__type":"t","value":["\ud800"]})"},
+        {"lone low surrogate", R"("x":{"__type":"t","value":"a\udc00b"})"},
+        {"high surrogate then text", R"("x":"\uD83D\n\u00e9")"},
+        {"invalid UTF-8", "\"x\":{\"__type\":\"t\",\"value\":\"\xFF\xC0\xAF\"}"},
+        {"encoded surrogate", "\"x\":\"\xED\xB0\x80\""},
+        {"UTF-8 cut short before the quote", "\"x\":\"\xE2\x80\""},
+        {"invalid UTF-8 in the key", "\"\xFF\xFE\":1"},
+        {"lone surrogate in the key", R"("\udfff":1)"},
+        {"nesting 12,000 deep", R"("x":)" + deep},
+    };
+    TempDir dir;
+    QuickFileSystem quick;
+    Store s(dir.file("game.sav"), quick);
+    for (const auto& c : cases) {
+        for (bool bom : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bom ? ", after a byte order mark" : ""));
+            writeBytes(s.path(), std::string(bom ? "\xEF\xBB\xBF" : "") + "{" + known + "," + c.entry + "}");
+            auto n = s.loadInt("n", "int");
+            ASSERT_TRUE(n.ok()) << n.error().message;
+            EXPECT_EQ(n.value(), 7);
+            EXPECT_TRUE(s.loadBool("b", "bool").valueOr(false));
+            ASSERT_TRUE(s.saveInt("n", "int", 8).ok());
+            // Byte for byte, and no byte order mark written.
+            EXPECT_EQ(readBytes(s.path()),
+                      R"({"n":{"__type":"int","value":8},"b":{"__type":"bool","value":true},)" + c.entry +
+                          "}");
+            EXPECT_FALSE(fs::exists(s.path() + ".corrupt"));
+        }
+    }
+    // The same odd text in an entry the game reads spoils that entry alone.
+    writeBytes(s.path(), "{" + known + ",\"p\":{\"__type\":\"points\",\"value\":[{\"label\":\"\xFF\"}]}," +
+                             R"("q":{"__type":"points","value":[{"label":"\ud800"}]}})");
+    for (const char* key : {"p", "q"}) {
+        auto list = s.loadRecords<Point>(key, "points");
+        ASSERT_FALSE(list.ok()) << key;
+        EXPECT_EQ(list.error().code, Code::Syntax) << key;
+    }
     EXPECT_EQ(s.loadInt("n", "int").valueOr(0), 7);
 }
 
@@ -661,11 +717,22 @@ TEST(Store, CorruptFileIsKeptAsideBeforeAFreshStart) {
     Store s(dir.file("game.sav"), faulty);
     const std::string broken = "{\"n\":{\"__type\":\"int\",\"value\":\xFF}}";
     writeBytes(s.path(), broken);
-    // Keeping the copy fails: nothing changes.
-    faulty.failAt = 1; // readFile, then openForWrite of the copy
-    ASSERT_FALSE(s.saveBool("b", "bool", true).ok());
-    EXPECT_EQ(faulty.calls[1], "openForWrite");
-    EXPECT_EQ(readBytes(s.path()), broken);
+    // Keeping the copy fails at any call before its rename: nothing changes.
+    TempDir other;
+    FaultyFileSystem dry;
+    Store probe(other.file("game.sav"), dry);
+    writeBytes(probe.path(), broken);
+    ASSERT_TRUE(probe.saveBool("b", "bool", true).ok());
+    const auto firstRename = std::find(dry.calls.begin(), dry.calls.end(), "rename") - dry.calls.begin();
+    for (int k = 1; k <= firstRename; ++k) {
+        SCOPED_TRACE(dry.calls[k]);
+        faulty.calls.clear();
+        faulty.failAt = k;
+        ASSERT_FALSE(s.saveBool("b", "bool", true).ok());
+        EXPECT_EQ(readBytes(s.path()), broken);
+        EXPECT_FALSE(fs::exists(s.path() + ".corrupt"));
+        EXPECT_FALSE(fs::exists(ownTemporary(s.path())));
+    }
     faulty.failAt = -1;
     ASSERT_TRUE(s.saveBool("b", "bool", true).ok());
     EXPECT_EQ(readBytes(s.path() + ".corrupt"), broken);
@@ -676,12 +743,15 @@ TEST(Store, LeftOverTemporaryFileIsNeverRead) {
     TempDir dir;
     Store s(dir.file("game.sav"));
     ASSERT_TRUE(s.saveInt("n", "int", 1).ok());
-    writeBytes(s.path() + ".tmp", R"({"n":{"__type":"int","value":2},"m":{"__type":"int","value":3}})");
+    const std::string leftOver = R"({"n":{"__type":"int","value":2},"m":{"__type":"int","value":3}})";
+    writeBytes(s.path() + ".tmp", leftOver);      // another copy's, or an older game's
+    writeBytes(ownTemporary(s.path()), leftOver); // this process's name, left by a killed run
     EXPECT_EQ(s.loadInt("n", "int").valueOr(0), 1);
     EXPECT_FALSE(s.hasKey("m").valueOr(true));
     ASSERT_TRUE(s.saveInt("k", "int", 4).ok());
     EXPECT_EQ(readBytes(s.path()), R"({"k":{"__type":"int","value":4},"n":{"__type":"int","value":1}})");
-    EXPECT_FALSE(fs::exists(s.path() + ".tmp"));
+    EXPECT_FALSE(fs::exists(ownTemporary(s.path())));
+    EXPECT_EQ(readBytes(s.path() + ".tmp"), leftOver);
 }
 
 TEST(Store, EachFailingFileCallLeavesTheOldOrTheNewFile) {
@@ -701,7 +771,8 @@ TEST(Store, EachFailingFileCallLeavesTheOldOrTheNewFile) {
     const auto renameAt =
         std::find(successCalls.begin(), successCalls.end(), "rename") - successCalls.begin();
     ASSERT_LT(size_t(renameAt), successCalls.size());
-    // Flushed before it replaces the old file, the directory flushed after; nothing removed on the way.
+    // Flushed before it replaces the old file, the directory flushed after; nothing removed on the way
+    // but a left-over temporary file, before it is created afresh.
     const auto at = [&](const char* op) {
         return std::find(successCalls.begin(), successCalls.end(), op) - successCalls.begin();
     };
@@ -710,7 +781,8 @@ TEST(Store, EachFailingFileCallLeavesTheOldOrTheNewFile) {
     EXPECT_LT(lastWrite, at("sync"));
     EXPECT_LT(at("sync"), renameAt);
     EXPECT_GT(at("syncDirectory"), renameAt);
-    EXPECT_EQ(at("remove"), ptrdiff_t(successCalls.size()));
+    EXPECT_EQ(std::count(successCalls.begin(), successCalls.end(), "remove"), 1);
+    EXPECT_EQ(at("remove") + 1, at("openForWrite"));
 
     for (int k = 0; k < int(successCalls.size()); ++k) {
         SCOPED_TRACE(successCalls[k] + " (call " + std::to_string(k) + ")");
@@ -724,7 +796,7 @@ TEST(Store, EachFailingFileCallLeavesTheOldOrTheNewFile) {
         const std::string now = readBytes(s.path());
         if (k <= renameAt) {
             EXPECT_TRUE(now == oldBytes) << "not the old file";
-            EXPECT_FALSE(fs::exists(s.path() + ".tmp"));
+            EXPECT_FALSE(fs::exists(ownTemporary(s.path())));
         } else {
             EXPECT_TRUE(now == newBytes) << "not the new file";
         }
@@ -749,7 +821,7 @@ TEST(Store, DiskFullLeavesTheOldFile) {
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error().code, Code::Io);
         EXPECT_EQ(readBytes(s.path()), oldBytes);
-        EXPECT_FALSE(fs::exists(s.path() + ".tmp"));
+        EXPECT_FALSE(fs::exists(ownTemporary(s.path())));
     }
 }
 
@@ -768,20 +840,111 @@ TEST(Store, ReadOnlyDirectoryLeavesTheOldFile) {
     EXPECT_EQ(readBytes(s.path()), oldBytes);
 }
 
-TEST(Store, UnreadableFileIsAnIoError) {
+// Whatever stands at the three names, the store neither follows nor waits on it, and writes nowhere else.
+TEST(Store, LinksFifosAndDirectoriesAtItsNames) {
+    const std::string good = R"({"n":{"__type":"int","value":7}})";
+    const std::string broken = R"({"n":{"__type":"int","value":7})";
+    struct Case {
+        const char* name;
+        std::string file; // the save file's bytes, if any
+        std::function<void(const std::string& save, const std::string& outside)> plant;
+        bool refused;   // the save path itself: every load and save refused, nothing replaced
+        bool saveFails; // a save fails, leaving the old file
+    };
+    auto link = [](const char* suffix) {
+        return [suffix](const std::string& save, const std::string& outside) {
+            fs::create_symlink(outside, save + suffix);
+        };
+    };
+    const Case cases[] = {
+        {"a link at the save file", "", link(""), true, true},
+        {"a link at the old temporary name", good, link(".tmp"), false, false},
+        {"a link at this process's temporary name", good,
+         [](const std::string& save, const std::string& outside) {
+             fs::create_symlink(outside, ownTemporary(save));
+         },
+         false, false},
+        {"a link at the kept-aside copy", broken, link(".corrupt"), false, false},
+        {"a FIFO at the save file", "",
+         [](const std::string& save, const std::string&) { ASSERT_EQ(::mkfifo(save.c_str(), 0644), 0); },
+         true, true},
+        {"a directory at the save file", "",
+         [](const std::string& save, const std::string&) { fs::create_directory(save); }, true, true},
+        {"a directory at this process's temporary name", good,
+         [](const std::string& save, const std::string&) { fs::create_directory(ownTemporary(save)); }, false,
+         true},
+        {"a directory at the kept-aside copy", broken,
+         [](const std::string& save, const std::string&) { fs::create_directory(save + ".corrupt"); }, false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Store s(dir.file("game.sav"));
+        const std::string outside = dir.file("outside.sav");
+        writeBytes(outside, good);
+        if (!c.file.empty()) writeBytes(s.path(), c.file);
+        c.plant(s.path(), outside);
+        const auto kind = fs::symlink_status(s.path()).type();
+
+        auto has = s.hasKey("n");
+        auto saved = s.saveInt("n", "int", 1);
+        if (c.refused) {
+            ASSERT_FALSE(has.ok());
+            EXPECT_EQ(has.error().code, Code::Refused);
+            EXPECT_EQ(s.loadInt("n", "int").error().code, Code::Refused);
+            ASSERT_FALSE(saved.ok());
+            EXPECT_EQ(saved.error().code, Code::Refused);
+            EXPECT_EQ(fs::symlink_status(s.path()).type(), kind);
+        } else if (c.saveFails) {
+            EXPECT_FALSE(saved.ok());
+            EXPECT_EQ(readBytes(s.path()), c.file);
+        } else {
+            ASSERT_TRUE(saved.ok()) << saved.error().message;
+            EXPECT_EQ(s.loadInt("n", "int").valueOr(0), 1);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(s.path())));
+        }
+        EXPECT_EQ(readBytes(outside), good) << "written through a link";
+        if (c.file == broken && saved.ok()) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(s.path() + ".corrupt")));
+            EXPECT_EQ(readBytes(s.path() + ".corrupt"), broken);
+        }
+    }
+}
+
+// Two copies of the game saving into one folder at once: every save works, a reader always finds a
+// whole file.
+TEST(Store, TwoWritersAtOnce) {
     TempDir dir;
-    Store s(dir.file("game.sav"));
-    fs::create_directory(s.path()); // a directory where the file should be
-    auto has = s.hasKey("n");
-    ASSERT_FALSE(has.ok());
-    EXPECT_EQ(has.error().code, Code::Io);
-    auto n = s.loadInt("n", "int");
-    ASSERT_FALSE(n.ok());
-    EXPECT_EQ(n.error().code, Code::Io);
-    auto saved = s.saveInt("n", "int", 1);
-    ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error().code, Code::Io);
-    EXPECT_TRUE(fs::is_directory(s.path()));
+    const std::string path = dir.file("game.sav");
+    ASSERT_TRUE(Store(path).saveInt("start", "int", 0).ok());
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            QuickFileSystem quick;
+            Store s(path, quick);
+            const std::string key = w == 0 ? "first" : "second";
+            for (int i = 1; i <= 300; ++i)
+                if (!s.saveInt(key, "int", i).ok()) _exit(1);
+            _exit(0);
+        }
+    }
+    Store reader(path);
+    int reads = 0, bad = 0, status[2] = {-1, -1};
+    while (status[0] < 0 || status[1] < 0) {
+        auto has = reader.hasKey("start");
+        ++reads;
+        if (!has.ok() || !has.value()) ++bad;
+        for (int w = 0; w < 2; ++w)
+            if (status[w] < 0 && waitpid(writers[w], &status[w], WNOHANG) != writers[w]) status[w] = -1;
+    }
+    for (int st : status)
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "a save failed";
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+    EXPECT_TRUE(reader.loadInt("start", "int").ok());
 }
 
 namespace {

@@ -17,6 +17,8 @@ const char* codeName(Code code) {
         return "too deep";
     case Code::NoSaveType:
         return "no serializer";
+    case Code::Refused:
+        return "refused";
     }
     return "?";
 }

@@ -14,6 +14,7 @@ enum class Code {
     Type,       // well-formed, but not the type asked for (tag, kind of value, range)
     TooDeep,    // nesting past Reader::kMaxDepth
     NoSaveType, // no serializer registered for the record type
+    Refused,    // something other than a regular file stands at the path (link, FIFO, directory, device)
 };
 
 const char* codeName(Code code);

@@ -11,15 +11,17 @@ namespace store {
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
-    // The whole file: NotFound when it does not exist, Io when it cannot be read.
+    // The whole file: NotFound when it does not exist, Refused when something other than a regular file
+    // stands there (never followed, never waited on), Io when it cannot be read.
     virtual Result<std::string> readFile(const std::string& path) = 0;
-    // Creates or empties a file for writing; the handle goes to write, sync and close.
+    // Creates a new file for writing; Refused when anything already stands at the path (never followed).
+    // The handle goes to write, sync and close.
     virtual Result<int> openForWrite(const std::string& path) = 0;
     // Writes some of `data`: how many bytes went, possibly fewer than asked.
     virtual Result<size_t> write(int file, std::string_view data) = 0;
     virtual Status sync(int file) = 0;
     virtual Status close(int file) = 0;
-    // Replaces `to` in one step.
+    // Replaces `to` in one step (a link standing at `to` is replaced, not followed).
     virtual Status rename(const std::string& from, const std::string& to) = 0;
     // Creates one directory; fine when it is already there.
     virtual Status makeDirectory(const std::string& path) = 0;

@@ -11,5 +11,9 @@ inline constexpr std::string_view kValueMember = "value";
 inline constexpr std::string_view kReferenceMember = "$ref";
 // Containers open at once, the file's own object included; deeper input is refused, never recursed into.
 inline constexpr int kMaxDepth = 64;
+// The same for entries the game does not know and only carries: deeper input is still refused.
+inline constexpr int kMaxCarriedDepth = 16384;
+// Skipped at the start of a file when one stands there; never written.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace store

@@ -21,21 +21,46 @@ FileSystem& posixFileSystem() {
     return fs;
 }
 
+namespace {
+const char* kindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
+Error refused(const std::string& path, mode_t mode) {
+    return fail(Code::Refused, path + " is " + kindOf(mode) + ", not a regular file: left as it is");
+}
+} // namespace
+
 Result<std::string> PosixFileSystem::readFile(const std::string& path) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+    // Looked at first, and opened without blocking or following a link: a FIFO planted at the path would
+    // otherwise hold the game in open() for good, and a link would read a file from elsewhere.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) return fail(Code::NotFound, "no file " + path);
         return ioError("cannot open", path, errno);
     }
-    struct stat st;
+    if (!S_ISREG(st.st_mode)) return refused(path, st.st_mode);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT) return fail(Code::NotFound, "no file " + path);
+        if (errno == ELOOP) return refused(path, S_IFLNK); // swapped for a link since the look
+        return ioError("cannot open", path, errno);
+    }
     int err = 0;
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(fd, &st) != 0) {
         err = errno;
-    else if (!S_ISREG(st.st_mode))
-        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refused(path, st.st_mode);
+    }
     if (err) {
         ::close(fd);
         return ioError("cannot read", path, err);
@@ -60,9 +85,16 @@ Result<std::string> PosixFileSystem::readFile(const std::string& path) {
 Result<int> PosixFileSystem::openForWrite(const std::string& path) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return ioError("cannot create", path, errno);
+    if (fd < 0) {
+        if (errno == EEXIST) {
+            struct stat st;
+            if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refused(path, st.st_mode);
+            return fail(Code::Refused, path + " already exists: left as it is");
+        }
+        return ioError("cannot create", path, errno);
+    }
     return fd;
 }
 

@@ -19,7 +19,8 @@ bool isDigit(char c) {
 }
 } // namespace
 
-Reader::Reader(std::string_view text, int depth) : text_(text), base_(depth) {}
+Reader::Reader(std::string_view text, int depth, Mode mode)
+    : text_(text), base_(depth), mode_(mode), maxDepth_(mode == Mode::Carry ? kMaxCarriedDepth : kMaxDepth) {}
 
 Error Reader::syntax(const std::string& what) const {
     return fail(Code::Syntax, what + " at byte " + std::to_string(p_));
@@ -69,9 +70,9 @@ Status Reader::open(bool object) {
     if (k == Kind::End) return syntax("truncated");
     if (k == Kind::Bad) return syntax("not a value");
     if (k != (object ? Kind::Object : Kind::Array)) return type(object ? "not an object" : "not an array");
-    if (depth() >= kMaxDepth)
+    if (depth() >= maxDepth_)
         return fail(Code::TooDeep,
-                    "nesting deeper than " + std::to_string(kMaxDepth) + " at byte " + std::to_string(p_));
+                    "nesting deeper than " + std::to_string(maxDepth_) + " at byte " + std::to_string(p_));
     ++p_;
     open_.push_back({object, true});
     return {};
@@ -134,43 +135,45 @@ Result<bool> Reader::nextElement() {
 }
 
 Status Reader::skipValue() {
-    switch (peek()) {
-    case Kind::Object: {
-        STORE_TRY(beginObject());
+    const int outer = depth();
+    for (;;) {
+        switch (peek()) {
+        case Kind::Object:
+            STORE_TRY(beginObject());
+            break;
+        case Kind::Array:
+            STORE_TRY(beginArray());
+            break;
+        case Kind::String:
+            STORE_TRY(scanString(nullptr));
+            break;
+        case Kind::Number: {
+            bool integral;
+            STORE_TRY(scanNumber(&integral));
+            break;
+        }
+        case Kind::True:
+            STORE_TRY(scanLiteral("true"));
+            break;
+        case Kind::False:
+            STORE_TRY(scanLiteral("false"));
+            break;
+        case Kind::Null:
+            STORE_TRY(scanLiteral("null"));
+            break;
+        case Kind::End:
+            return syntax("truncated");
+        case Kind::Bad:
+            return syntax("not a value");
+        }
+        // On to the next value inside what is open, closing every container that ends here.
         for (;;) {
-            auto more = nextMember();
+            if (depth() == outer) return {};
+            auto more = open_.back().object ? nextMember() : nextElement();
             if (!more.ok()) return more.error();
-            if (!more.value()) return {};
-            STORE_TRY(skipValue());
+            if (more.value()) break;
         }
     }
-    case Kind::Array: {
-        STORE_TRY(beginArray());
-        for (;;) {
-            auto more = nextElement();
-            if (!more.ok()) return more.error();
-            if (!more.value()) return {};
-            STORE_TRY(skipValue());
-        }
-    }
-    case Kind::String:
-        return scanString(nullptr);
-    case Kind::Number: {
-        bool integral;
-        return scanNumber(&integral);
-    }
-    case Kind::True:
-        return scanLiteral("true");
-    case Kind::False:
-        return scanLiteral("false");
-    case Kind::Null:
-        return scanLiteral("null");
-    case Kind::End:
-        return syntax("truncated");
-    case Kind::Bad:
-        break;
-    }
-    return syntax("not a value");
 }
 
 Status Reader::closeTo(int depth) {
@@ -245,6 +248,11 @@ Status Reader::scanString(std::string* out) {
         if (c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r')
             return syntax("unescaped control character in a string");
         size_t len = utf8SequenceLength(text_, p_);
+        if (len == 0 && mode_ == Mode::Carry) {
+            if (out) appendUtf8(*out, 0xFFFD);
+            ++p_;
+            continue;
+        }
         if (len == 0) return syntax("invalid UTF-8 in a string");
         if (out) out->append(text_.substr(p_, len));
         p_ += len;
@@ -304,9 +312,16 @@ Status Reader::scanEscape(std::string* out) {
         if (unit < 0) return syntax("bad \\u escape");
         p_ += 5;
         uint32_t cp = uint32_t(unit);
-        if (unit >= 0xDC00 && unit <= 0xDFFF) return syntax("lone low surrogate");
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
+        const bool carry = mode_ == Mode::Carry;
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            if (!carry) return syntax("lone low surrogate");
+            cp = 0xFFFD;
+        } else if (unit >= 0xD800 && unit <= 0xDBFF) {
             int low = p_ + 1 < text_.size() && text_[p_] == '\\' && text_[p_ + 1] == 'u' ? hex4(p_ + 2) : -1;
+            if ((low < 0xDC00 || low > 0xDFFF) && carry) {
+                if (out) appendUtf8(*out, 0xFFFD);
+                return {}; // what follows is read on its own
+            }
             if (low < 0xDC00 || low > 0xDFFF) return syntax("lone high surrogate");
             p_ += 6;
             cp = 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (uint32_t(low) - 0xDC00);

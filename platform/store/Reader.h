@@ -1,5 +1,5 @@
 // Pull reader over the save file's JSON: checks every byte it passes, skipped values included, and
-// refuses nesting past kMaxDepth without recursing into it.
+// refuses nesting past its limit without recursing into it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +19,17 @@ namespace store {
 // Text escapes beyond standard JSON: a reverse solidus before U+201C or U+201D stands for that quote.
 // Inside strings, the control characters the writer leaves as they are (all but BS, TAB, LF, FF, CR) are
 // taken as themselves.
+//
+// Carrying (for values the game only copies): the JSON structure is checked as strictly, but the
+// contents of strings are not judged (invalid UTF-8, lone surrogate escapes), and nesting may go to
+// kMaxCarriedDepth. Decoded text then holds U+FFFD for what is not text.
 class Reader {
   public:
     enum class Kind { Object, Array, String, Number, True, False, Null, End, Bad };
+    enum class Mode { Strict, Carry };
 
     // `text` is a whole file or one value cut out of it; `depth` counts the containers open around it.
-    explicit Reader(std::string_view text, int depth = 0);
+    explicit Reader(std::string_view text, int depth = 0, Mode mode = Mode::Strict);
 
     // Kind of the next value, after skipping whitespace (tab, LF, CR, space).
     Kind peek();
@@ -43,7 +48,7 @@ class Reader {
     // True with the reader at the next element; false once the array has closed.
     Result<bool> nextElement();
 
-    // Skips one value of any shape, checking it.
+    // Skips one value of any shape, checking it; no recursion, however deep it goes.
     Status skipValue();
     // Skips the rest of each container open deeper than `depth` and closes it.
     Status closeTo(int depth);
@@ -80,6 +85,8 @@ class Reader {
     std::string_view text_;
     size_t p_ = 0;
     int base_ = 0;
+    Mode mode_ = Mode::Strict;
+    int maxDepth_;
     std::vector<Open> open_;
     size_t nameBegin_ = 0, nameEnd_ = 0;
 };

@@ -16,7 +16,11 @@ Error asLayout(Error e, const std::string& what) {
 Result<SaveFile> SaveFile::parse(std::string bytes) {
     SaveFile f;
     f.bytes_ = std::move(bytes);
-    Reader r(f.bytes_);
+    std::string_view text = f.bytes_;
+    const size_t skipped =
+        text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+    // Entries are only split here: what the game reads is checked strictly when it reads it.
+    Reader r(text.substr(skipped), 0, Reader::Mode::Carry);
     if (auto s = r.beginObject(); !s.ok()) return asLayout(s.error(), "the save file is not one object");
     for (;;) {
         Entry e;
@@ -26,9 +30,9 @@ Result<SaveFile> SaveFile::parse(std::string bytes) {
         std::string_view token = r.lastNameToken();
         e.keyBegin = size_t(token.data() - f.bytes_.data());
         e.keyEnd = e.keyBegin + token.size();
-        e.valueBegin = r.mark();
+        e.valueBegin = skipped + r.mark();
         STORE_TRY(r.skipValue());
-        e.valueEnd = r.offset();
+        e.valueEnd = skipped + r.offset();
         f.entries_.push_back(std::move(e));
     }
     STORE_TRY(r.expectEnd());

@@ -10,10 +10,12 @@
 
 namespace store {
 
-// The file is one JSON object whose members are the entries. It is checked from end to end before any
-// entry is used: a break anywhere (not JSON, truncated, too deep, bad UTF-8) makes the whole file
-// unreadable (Syntax or TooDeep), since entry boundaries past a break cannot be trusted. The layout of
-// one entry's value is checked only when that entry is read, so a wrong entry spoils only itself.
+// The file is one JSON object whose members are the entries, after a byte order mark if one stands
+// first. Its structure is checked from end to end before any entry is used: a break anywhere (not JSON,
+// truncated, nesting past kMaxCarriedDepth) makes the whole file unreadable (Syntax or TooDeep), since
+// entry boundaries past a break cannot be trusted. What strings hold is not judged here (an entry the
+// game does not know is carried as it stands, odd text and all); the layout and text of one entry's
+// value are checked strictly only when that entry is read, so a wrong entry spoils only itself.
 class SaveFile {
   public:
     struct Entry {

@@ -2,6 +2,8 @@
 // reads back, and only then touch the disk.
 #include "platform/store/Store.h"
 
+#include <unistd.h>
+
 #include "platform/store/Format.h"
 #include "platform/store/SaveFile.h"
 
@@ -13,6 +15,11 @@ std::string parentOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+// Two copies of the game on one folder each write a temporary file of their own.
+std::string temporaryName(const std::string& path) {
+    return path + ".tmp." + std::to_string(long(::getpid()));
 }
 } // namespace
 
@@ -103,7 +110,7 @@ Status Store::save(std::string_view key, std::string_view tag, const std::functi
             }
         } else {
             // Keep what cannot be read, then start afresh with the new entry alone.
-            if (auto s = writeFile(path_ + ".corrupt", old.value()); !s.ok())
+            if (auto s = replaceFile(path_ + ".corrupt", old.value()); !s.ok())
                 return fail(Code::Io, "unreadable save file (" + file.error().message +
                                           ") could not be kept aside: " + s.error().message);
         }
@@ -113,13 +120,23 @@ Status Store::save(std::string_view key, std::string_view tag, const std::functi
     out += '}';
 
     // Never write what would not read back (a value nested too deep, a serializer writing two values).
-    if (auto check = SaveFile::parse(out); !check.ok())
+    auto check = SaveFile::parse(out);
+    Status strict = check.ok() ? Status() : Status(check.error());
+    if (check.ok()) {
+        Reader r(check->value(check->entries().front()), 1);
+        strict = r.skipValue();
+        if (strict.ok()) strict = r.expectEnd();
+    }
+    if (!strict.ok())
         return fail(Code::Type,
-                    "the value of '" + std::string(key) + "' cannot be stored: " + check.error().message);
-    return replaceFile(out);
+                    "the value of '" + std::string(key) + "' cannot be stored: " + strict.error().message);
+    return replaceFile(path_, out);
 }
 
 Status Store::writeFile(const std::string& path, std::string_view bytes) {
+    // The name is this process's own: whatever stands there is a left-over of an earlier run (or planted),
+    // so it goes, and the file is created afresh.
+    if (auto s = fs_->remove(path); !s.ok()) return s.error();
     auto file = fs_->openForWrite(path);
     if (!file.ok()) return file.error();
     auto cleanUp = [&](const Error& e) -> Status {
@@ -151,12 +168,12 @@ Status Store::makeDirectories(const std::string& dir) {
     return {};
 }
 
-Status Store::replaceFile(std::string_view bytes) {
-    const std::string dir = parentOf(path_);
-    const std::string tmp = path_ + ".tmp";
+Status Store::replaceFile(const std::string& path, std::string_view bytes) {
+    const std::string dir = parentOf(path);
+    const std::string tmp = temporaryName(path_);
     STORE_TRY(makeDirectories(dir));
     STORE_TRY(writeFile(tmp, bytes));
-    if (auto s = fs_->rename(tmp, path_); !s.ok()) {
+    if (auto s = fs_->rename(tmp, path); !s.ok()) {
         (void)fs_->remove(tmp);
         return s.error();
     }

@@ -21,10 +21,13 @@ namespace store {
 // invalid UTF-8) fails every key with Syntax or TooDeep, never a partial result; an entry whose own
 // layout, tag or value is wrong fails only that key. A left-over "<file>.tmp" is never read.
 //
-// Saving writes "<file>.tmp" with the saved entry first and every other entry copied byte for byte in
+// Saving writes "<file>.tmp.<process id>", created afresh (never through a link, never shared with
+// another copy of the game), with the saved entry first and every other entry copied byte for byte in
 // file order, flushes it, renames it over the file and flushes the directory. Any failure leaves the old
-// file as it was and removes the temporary file where it can. An unreadable old file is first copied to
-// "<file>.corrupt" (replacing an earlier copy), then replaced by a file holding just the new entry.
+// file as it was and removes the temporary file where it can. An unreadable old file is first kept
+// aside as "<file>.corrupt" (the same way: a fresh temporary file renamed over an earlier copy), then
+// replaced by a file holding just the new entry. Something other than a regular file at the save path
+// (a link, a FIFO, a directory) is Refused before any blocking open, and neither read nor replaced.
 class Store {
   public:
     explicit Store(std::string path, FileSystem& fs = posixFileSystem());
@@ -53,7 +56,8 @@ class Store {
 
   private:
     Status writeFile(const std::string& path, std::string_view bytes);
-    Status replaceFile(std::string_view bytes);
+    // Writes a temporary file of this process's own beside the save file and renames it over `path`.
+    Status replaceFile(const std::string& path, std::string_view bytes);
     Status makeDirectories(const std::string& dir);
 
     std::string path_;

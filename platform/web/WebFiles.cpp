@@ -6,6 +6,8 @@
 // still has it. IDBFS only writes to IndexedDB when FS.syncfs runs, asynchronously, after the save has
 // returned, and it needs an asynchronous load before the first screen may read the save. The save file
 // is a few hundred bytes: far below any localStorage quota.
+// An unreadable save file is kept aside the same way (the store renames a fresh copy over
+// "brindel.sav.corrupt"), so it has a key of its own and is still there after a reload.
 // Limits: when localStorage is refused (some private modes, storage blocked), saves last until the page
 // closes; one line is logged and the game goes on.
 #include <emscripten.h>

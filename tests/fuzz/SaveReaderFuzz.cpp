@@ -26,6 +26,7 @@ class MemoryFileSystem : public store::FileSystem {
         return it->second;
     }
     store::Result<int> openForWrite(const std::string& path) override {
+        if (files.count(path)) return store::fail(store::Code::Refused, "already there");
         int h = next_++;
         open_[h] = path;
         files[path].clear();
@@ -101,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     MemoryFileSystem mem;
     mem.files[kPath] = input;
-    mem.files[kPath + ".tmp"] = "{garbage left by a crash"; // never read
+    const std::string leftOver = "{garbage left by a crash"; // never read, never touched
+    mem.files[kPath + ".tmp"] = leftOver;
     store::Store s(kPath, mem);
 
     const auto hasList = s.hasKey(save::kModeListKey);
@@ -132,7 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto after = store::SaveFile::parse(mem.files.at(kPath));
     check(after.ok());
     check(after->entries().front().key == save::kDidRateKey);
-    check(mem.files.count(kPath + ".tmp") == 0);
+    check(mem.files.at(kPath + ".tmp") == leftOver);
+    for (const auto& [name, bytes] : mem.files)
+        check(name.rfind(kPath + ".tmp.", 0) != 0); // this process's temporary file is gone
     if (parsed.ok()) {
         check(outcome(s.loadInt(save::kCounterRateKey, save::kIntTag)) == outcome(counter));
         check(outcome(s.loadRecords<ModeData>(save::kModeListKey, save::kModeListTag)) == outcome(list));
