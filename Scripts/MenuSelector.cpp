@@ -44,14 +44,16 @@ void MenuSelector::LoadMode() {
     auto has = save::hasKeyChecked(key);
     if (!has.ok()) {
         // An unreadable save keeps the authored packs; the next save sets the file aside.
-        svc::log("ModeList not loaded: " + has.error().message);
+        svc::log(std::string("ModeList not loaded (") + store::codeName(has.error().code) +
+                 "): " + has.error().message);
     } else if (has.value()) {
         auto loaded = save::loadModeList(key);
         if (loaded.ok()) {
             ModeList = std::move(loaded.value());
             svc::log("ModeList loaded");
         } else {
-            svc::log("ModeList not loaded: " + loaded.error().message);
+            svc::log(std::string("ModeList not loaded (") + store::codeName(loaded.error().code) +
+                     "): " + loaded.error().message);
         }
     }
     RefreshPackTiles();

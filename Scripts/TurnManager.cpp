@@ -200,24 +200,24 @@ void TurnManager::LoadDidRate() {
     auto load = [](std::string_view key, auto loader, auto& field) {
         const std::string k(key);
         auto has = save::hasKeyChecked(k);
-        if (!has.ok()) {
-            svc::log(k + " not loaded: " + has.error().message);
-            return;
-        }
+        auto failed = [&](const store::Error& e) {
+            svc::log(k + " not loaded (" + store::codeName(e.code) + "): " + e.message);
+        };
+        if (!has.ok()) return failed(has.error());
         if (!has.value()) return;
         auto v = loader(k);
         if (v.ok())
             field = v.value();
         else
-            svc::log(k + " not loaded: " + v.error().message);
+            failed(v.error());
     };
     load(save::kDidRateKey, save::loadBool, didRate);
-    load(save::kCounterRateKey, save::loadInt, counterAskToRate);
+    load(save::kCounterRateKey, save::loadCounter, counterAskToRate);
 }
 
 void TurnManager::IncreaseAskToRate() {
     if (!didRate) {
-        counterAskToRate += 1;
+        if (counterAskToRate < save::kMaxCounter) counterAskToRate += 1; // a loaded count is in range
         if (counterAskToRate >= 2) {
             counterAskToRate = 0;
             if (auto a = askToRate.lock()) a->setBool("on", true);

@@ -54,6 +54,14 @@ store::Result<int32_t> loadInt(const std::string& key) {
     return openStore().loadInt(key, kIntTag);
 }
 
+store::Result<int32_t> loadCounter(const std::string& key) {
+    auto v = loadInt(key);
+    if (v.ok() && (v.value() < 0 || v.value() > kMaxCounter))
+        return store::fail(store::Code::Type, "'" + key + "' holds " + std::to_string(v.value()) +
+                                                  ", outside 0.." + std::to_string(kMaxCounter));
+    return v;
+}
+
 store::Result<std::vector<std::shared_ptr<ModeData>>> loadModeList(const std::string& key) {
     ensureModeDataSaveType();
     return openStore().loadRecords<ModeData>(key, kModeListTag);

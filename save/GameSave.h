@@ -33,6 +33,9 @@ store::Result<bool> hasKeyChecked(const std::string& key);
 // Errors are values: the caller keeps its defaults on any of them.
 store::Result<bool> loadBool(const std::string& key);
 store::Result<int32_t> loadInt(const std::string& key);
+// A count kept between runs: an integer from 0 to kMaxCounter, anything else a Type error for that key.
+inline constexpr int32_t kMaxCounter = 1000000;
+store::Result<int32_t> loadCounter(const std::string& key);
 store::Result<std::vector<std::shared_ptr<ModeData>>> loadModeList(const std::string& key);
 
 // A failed save logs one line, leaves the old file as it was and returns the error; the game goes on.

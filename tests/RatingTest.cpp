@@ -8,6 +8,7 @@
 #include "Scripts/GameManager.h"
 #include "Scripts/PhraseManager.h"
 #include "Scripts/TurnManager.h"
+#include "save/GameSave.h"
 #include "tests/support/Harness.h"
 
 using testing_support::Game;
@@ -88,4 +89,42 @@ TEST(RatingTest, PlayAgainKeepsPlayersAndPacksAtZeroAndGoToTitleEmptiesTheRoster
     tm->EndGame();
     g.script("tap GoToTitle\nscreen Title\nexpect nombrePlayersText 0 / 8 joueurs");
     EXPECT_TRUE(GameManager::Instance->PlayerList.empty());
+}
+
+// A stored count outside 0..1,000,000 is unreadable for its key: the count starts again from 0, and the
+// end of the game can never overflow it.
+TEST(RatingTest, StoredCounterIsRangeChecked) {
+    struct Case {
+        const char* stored;
+        bool readable;
+        int32_t afterGame; // the count once the game has ended
+        bool prompt;
+    } cases[] = {
+        {"0", true, 1, false},
+        {"1", true, 0, true},
+        {"1000000", true, 0, true},
+        {"-1", false, 1, false},
+        {"1000001", false, 1, false},
+        {"2147483647", false, 1, false},
+        {"-2147483648", false, 1, false},
+        {"2147483648", false, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Game g("counter");
+        std::ofstream(save::filePath(), std::ios::binary)
+            << R"({"counterRate":{"__type":"int","value":)" << c.stored
+            << R"(},"didrate":{"__type":"bool","value":false}})";
+        g.play({"A", "B"});
+        auto tm = g.object<TurnManager>("TurnManager");
+        int lines = 0;
+        for (auto& line : g.log())
+            lines += line.rfind("counterRate not loaded (type): ", 0) == 0;
+        EXPECT_EQ(lines, c.readable ? 0 : 1);
+        EXPECT_EQ(tm->counterAskToRate, c.readable ? std::atoi(c.stored) : 0);
+        tm->EndGame();
+        EXPECT_EQ(tm->counterAskToRate, c.afterGame);
+        EXPECT_EQ(tm->askToRate.lock()->getBool("on"), c.prompt);
+        EXPECT_EQ(save::loadCounter(std::string(save::kCounterRateKey)).valueOr(-1), c.afterGame);
+    }
 }
