@@ -1,6 +1,7 @@
 // Headless back end: no window, no sound card. Records every platform effect, keeps the
 // framebuffer for tests, uses a fixed time step that the caller chooses.
-// Limits: no share sheet and no browser; requests are recorded, not shown.
+// Limits: no share sheet and no browser; requests are recorded, not shown. Text the game's font lacks
+// is drawn with pinned Debian fonts (see platform/fonts/FontSource.h); a missing file leaves boxes.
 #pragma once
 #include <cstdint>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/fonts/ShapedTextFallback.h"
 #include "platform/services/PortableRandom.h"
 #include "platform/services/Services.h"
 
@@ -76,6 +78,9 @@ class Backend : public svc::Log,
     void effect(const std::string& line);
     Options options_;
     SeededRandom random_;
+    // Pinned fonts: the same pictures on every machine.
+    fonts::ShapedTextFallback textFallback_{std::make_unique<fonts::PinnedFonts>()};
+    gfx::ScopedTextFallback textFallbackScope_{&textFallback_};
     eng::Engine engine_;
     std::ofstream logOut_, effectsOut_;
     std::vector<std::string> log_, effects_;

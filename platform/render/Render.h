@@ -54,9 +54,11 @@ struct TextFit {
     int lines = 0;
     float width = 0, height = 0;
     bool fits = false;
+    int nodraw = 0; // characters drawn as the font's box: neither the font nor the fallback has them
 };
 
-// Text is UTF-8; invalid bytes show as U+FFFD, missing glyphs as a box. Kerning applied.
+// Text is UTF-8; invalid bytes show as U+FFFD. Kerning applied. Runs the embedded font lacks go to the
+// installed text fallback (TextFallback.h); without one, or where it fails, they show as a box.
 // Shrinks the size until the text fits the box (down to minSize).
 // Sizes tried: style.size, then whole pixel sizes, then minSize. A block of n lines is
 // size + (n - 1) * size * lineSpacing tall; widths leave out trailing spaces.

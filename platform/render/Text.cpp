@@ -7,20 +7,23 @@
 #include "platform/render/Blend.h"
 #include "platform/render/FontFace.h"
 #include "platform/render/Render.h"
+#include "platform/render/TextFallback.h"
 #include "platform/render/Utf8.h"
 
 namespace gfx {
 namespace {
 
-enum class Kind : uint8_t { Glyph, Space, Newline };
+// Run: characters the embedded font lacks, drawn as one piece by the text fallback.
+enum class Kind : uint8_t { Glyph, Space, Newline, Run };
 
-// One visible character, in font units.
+// One visible character, or one fallback run, in font units.
 struct Item {
     char32_t cp = 0;
     int glyph = 0;
     int advance = 0;
     int kern = 0; // against the item before it, when both are on the same line
     Kind kind = Kind::Glyph;
+    std::string run; // UTF-8 of a fallback run
 };
 
 struct Line {
@@ -74,19 +77,157 @@ bool isRegionalIndicator(char32_t c) {
     return c >= 0x1F1E6 && c <= 0x1F1FF;
 }
 
+bool inRanges(char32_t c, std::initializer_list<std::pair<char32_t, char32_t>> ranges) {
+    for (const auto& r : ranges)
+        if (c >= r.first && c <= r.second) return true;
+    return false;
+}
+
+bool isRtl(char32_t c) {
+    return inRanges(c, {{0x0590, 0x08FF}, {0xFB1D, 0xFDFF}, {0xFE70, 0xFEFE}, {0x10800, 0x10FFF}, {0x1E800, 0x1EFFF}});
+}
+
+// Letters that end a right-to-left run: on a left-to-right line they keep their own direction.
+bool isStrongLtr(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z')) return true;
+    if (c == 0xD7 || c == 0xF7) return false;
+    return inRanges(c, {{0x00C0, 0x024F},
+                        {0x0370, 0x052F},
+                        {0x0900, 0x0FFF},
+                        {0x1100, 0x11FF},
+                        {0x1E00, 0x1FFF},
+                        {0x3040, 0x30FF},
+                        {0x3400, 0x9FFF},
+                        {0xAC00, 0xD7AF},
+                        {0x20000, 0x2FFFF}});
+}
+
+// Characters that belong to the one before them: marks, joiners, variation selectors, emoji
+// modifiers, tags, the keycap.
+bool attaches(char32_t c) {
+    return inRanges(c, {{0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05C7}, {0x0610, 0x061A},
+                        {0x064B, 0x065F}, {0x0670, 0x0670}, {0x06D6, 0x06ED}, {0x0900, 0x0903},
+                        {0x093A, 0x094F}, {0x0951, 0x0957}, {0x0962, 0x0963}, {0x0E31, 0x0E31},
+                        {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
+                        {0x200C, 0x200D}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
+                        {0x1F3FB, 0x1F3FF}, {0xE0020, 0xE007F}, {0xE0100, 0xE01EF}});
+}
+
+// Attached characters that change how their base looks, so the base goes to the fallback with them:
+// marks the font cannot compose, emoji presentation, the keycap, skin tones.
+bool pullsBase(char32_t base, char32_t c, const FontFace& face) {
+    if (c == 0xFE0F || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF)) return true;
+    if (c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0E) || c >= 0xE0000) return false;
+    if (!attaches(c)) return false;
+    const char32_t made = (c >= 0x0300 && c <= 0x036F) ? compose(base, c) : 0;
+    return !(made && face.glyphFor(made));
+}
+
+bool isBlank(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0xA0 || c == 0x202F || (c >= 0x2000 && c <= 0x200A);
+}
+
+// What the embedded font cannot draw itself, and right-to-left letters, whose order only a shaper
+// with bidi knows.
+bool needsFallback(char32_t c, const FontFace& face) {
+    if (isRtl(c)) return true;
+    if (c < 0x20 || c == 0x2011 || c == 0x2028 || c == 0x2029 || isBlank(c) || c == kReplacement) return false;
+    if (takesNoRoom(c) || attaches(c)) return false;
+    return face.glyphFor(c) == 0;
+}
+
+struct Span {
+    std::size_t begin = 0, end = 0;
+};
+
+// Stretches of `text` the fallback draws. A right-to-left stretch runs on to the next left-to-right
+// letter, so the digits and punctuation inside it are ordered with it (« محمد : 2 »); blanks at its
+// end stay outside, where lines may break.
+std::vector<Span> fallbackSpans(const std::u32string& text, const FontFace& face) {
+    std::vector<Span> spans;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const char32_t c = text[i];
+        std::size_t begin = n;
+        if (needsFallback(c, face))
+            begin = i;
+        else if (i > 0 && (spans.empty() || spans.back().end < i) && !isBlank(text[i - 1]) &&
+                 text[i - 1] != U'\n' && text[i - 1] != U'\r' && pullsBase(text[i - 1], c, face))
+            begin = i - 1;
+        if (begin == n) {
+            ++i;
+            continue;
+        }
+        bool rtl = isRtl(c) || isRtl(text[begin]);
+        std::size_t j = i + 1;
+        for (; j < n; ++j) {
+            const char32_t d = text[j];
+            if (d == U'\n' || d == U'\r') break;
+            if (attaches(d)) continue;
+            if (rtl ? !isStrongLtr(d) : needsFallback(d, face)) {
+                rtl = rtl || isRtl(d);
+                continue;
+            }
+            break;
+        }
+        std::size_t e = j;
+        while (e > i + 1 && isBlank(text[e - 1]))
+            --e;
+        spans.push_back({begin, e});
+        i = e;
+    }
+    return spans;
+}
+
 std::vector<Item> toItems(std::string_view utf8, const FontFace& face) {
     const std::u32string text = decodeUtf8(utf8);
     std::vector<Item> items;
     items.reserve(text.size());
+    std::vector<Span> spans;
+    if (textFallback()) spans = fallbackSpans(text, face);
+    // A stretch the fallback cannot draw whole is tried again cluster by cluster, so one character
+    // without a font shows as one box and leaves the rest readable.
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const Span sp = spans[k];
+        const std::string run = encodeUtf8(std::u32string_view(text).substr(sp.begin, sp.end - sp.begin));
+        if (detail::fallbackWidth(run, float(face.unitsPerEm())) > 0.f) continue;
+        std::vector<Span> parts;
+        for (std::size_t i = sp.begin; i < sp.end;) {
+            std::size_t j = i + 1;
+            while (j < sp.end && (attaches(text[j]) || text[j - 1] == 0x200D))
+                ++j;
+            if (!isBlank(text[i])) parts.push_back({i, j});
+            i = j;
+        }
+        if (parts.size() <= 1) continue;
+        spans.erase(spans.begin() + std::ptrdiff_t(k));
+        spans.insert(spans.begin() + std::ptrdiff_t(k), parts.begin(), parts.end());
+        k += parts.size() - 1;
+    }
+    std::size_t nextSpan = 0;
     const int spaceGlyph = face.glyphFor(U' ');
     bool joined = false, flagOpen = false;
     auto push = [&](char32_t cp, int glyph, int advance, Kind kind) {
-        Item it{cp, glyph, advance, 0, kind};
-        if (!items.empty() && items.back().kind != Kind::Newline && kind != Kind::Newline)
+        Item it{cp, glyph, advance, 0, kind, {}};
+        if (!items.empty() && items.back().kind != Kind::Newline && items.back().kind != Kind::Run &&
+            kind != Kind::Newline)
             it.kern = face.kern(items.back().glyph, glyph);
-        items.push_back(it);
+        items.push_back(std::move(it));
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (nextSpan < spans.size() && spans[nextSpan].begin == i) {
+            const Span sp = spans[nextSpan++];
+            std::string run = encodeUtf8(std::u32string_view(text).substr(sp.begin, sp.end - sp.begin));
+            // In font units: the fallback's width at an em of unitsPerEm pixels.
+            const float w = detail::fallbackWidth(run, float(face.unitsPerEm()));
+            if (w > 0.f) {
+                Item it{text[sp.begin], -1, int(std::lround(w)), 0, Kind::Run, std::move(run)};
+                items.push_back(std::move(it));
+                joined = flagOpen = false;
+                i = sp.end - 1;
+                continue;
+            }
+        }
         char32_t c = text[i];
         const bool afterJoiner = joined;
         joined = false;
@@ -274,10 +415,20 @@ Laid fitText(const std::vector<Item>& items, float boxW, float boxH, const TextS
     return largest(&Laid::fits, smallest);
 }
 
+int boxes(const std::vector<Item>& items) {
+    int n = 0;
+    for (const Item& it : items)
+        n += it.kind == Kind::Glyph && it.glyph == 0;
+    return n;
+}
+
 } // namespace
 
 TextFit measureText(std::string_view utf8, float boxW, float boxH, const TextStyle& style) {
-    return fitText(toItems(utf8, FontFace::text()), boxW, boxH, style).fit;
+    const std::vector<Item> items = toItems(utf8, FontFace::text());
+    TextFit fit = fitText(items, boxW, boxH, style).fit;
+    fit.nodraw = boxes(items);
+    return fit;
 }
 
 TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h,
@@ -285,7 +436,8 @@ TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, 
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return {};
     const FontFace& face = FontFace::text();
     const std::vector<Item> items = toItems(utf8, face);
-    const Laid laid = fitText(items, w, h, style);
+    Laid laid = fitText(items, w, h, style);
+    laid.fit.nodraw = boxes(items);
     if (laid.lines.empty() || style.color.a == 0) return laid.fit;
     // Text never spills out of its box.
     const IRect area = detail::pixelBox(x, y, w, h, intersect(clip, fb.bounds()));
@@ -313,7 +465,11 @@ TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, 
         for (std::size_t i = line.begin; i < line.end; ++i) {
             const Item& it = items[i];
             if (i > line.begin) pen += float(it.kern) * scale;
-            if (it.kind == Kind::Glyph) {
+            if (it.kind == Kind::Run &&
+                !detail::drawFallbackRun(fb, area, it.run, float(face.unitsPerEm()) * scale, pen, baseline,
+                                         style.color)) {
+                blitGlyph(fb, area, face.bitmap(0, scale, 0), int(std::floor(pen)), baseline, style.color);
+            } else if (it.kind == Kind::Glyph) {
                 const float fx = std::floor(pen);
                 int sub = int(std::lround((pen - fx) * FontFace::kSubpixels)), px = int(fx);
                 if (sub == FontFace::kSubpixels) sub = 0, ++px;
