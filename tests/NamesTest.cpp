@@ -4,8 +4,10 @@
 
 #include "Scripts/GameManager.h"
 #include "Scripts/TurnManager.h"
+#include "platform/render/TextFallback.h"
 #include "save/GameSave.h"
 #include "tests/support/Harness.h"
+#include "tests/support/PngDecode.h"
 
 using testing_support::Game;
 
@@ -49,6 +51,17 @@ const std::vector<NameCase>& names() {
         {"invalid UTF-8", "Bo\xFF\xC3(b\xE2\x82", "Bo(b"},
         {"NUL inside", std::string("Ze\0d", 4), "Zed"},
         {"only NUL and invalid", std::string("\0\xFE", 2), ""},
+        // Other scripts and emoji, drawn by the text fallback.
+        {"colour emoji", "Léa 🦄", "Léa 🦄"},
+        {"Arabic", "محمد", "محمد"},
+        {"Hebrew", "יעל", "יעל"},
+        {"Chinese", "李雷", "李雷"},
+        {"Japanese kana", "さくら", "さくら"},
+        {"Korean", "지민", "지민"},
+        {"Devanagari", "अर्जुन", "अर्जुन"},
+        {"Thai", "สมชาย", "สมชาย"},
+        {"combining marks", "Zo\xC3\xA9\xCC\x81\xCC\xA7", "Zo\xC3\xA9\xCC\x81\xCC\xA7"},
+        {"mixed Latin and emoji", "Zoé 🦄", "Zoé 🦄"},
     };
     return cases;
 }
@@ -59,18 +72,56 @@ void typeName(Game& g, const std::string& typed) {
     g.script("frames 1\nkey return");
 }
 
-// Every shown label fits its box.
+// Every shown label fits its box, with no character drawn as a box.
 void expectLabelsFit(Game& g, const std::string& where) {
     std::function<void(ui::Element&)> walk = [&](ui::Element& e) {
         if (!e.isShown()) return;
         if (auto* l = dynamic_cast<ui::Label*>(&e); l && !l->text().empty()) {
-            EXPECT_TRUE(l->fit().fits)
-                << where << ": label " << l->name() << " \"" << l->text() << "\" overflows";
+            const gfx::TextFit fit = l->fit();
+            EXPECT_TRUE(fit.fits) << where << ": label " << l->name() << " \"" << l->text() << "\" overflows";
+            EXPECT_EQ(fit.nodraw, 0) << where << ": label " << l->name() << " \"" << l->text() << "\"";
         }
         for (auto& c : e.children())
             walk(*c);
     };
     walk(g.engine().scene()->root());
+}
+
+gfx::IRect pixelRect(Game& g, const std::string& name) {
+    ui::Element* e = g.run().element(name);
+    const ui::Rect r = e ? e->rect() : ui::Rect{};
+    const float s = g.engine().scene()->canvas().scale();
+    return {int(r.x * s), int(r.y * s), int(r.w * s), int(r.h * s)};
+}
+
+std::vector<uint8_t> crop(const uint8_t* px, int width, int channels, const gfx::IRect& r) {
+    std::vector<uint8_t> out;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            for (int k = 0; k < 3; ++k)
+                out.push_back(
+                    px[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * std::size_t(channels) + k]);
+    return out;
+}
+
+// The shared picture shows the ranking as the screen does, and not as the font's boxes: the same area
+// redrawn without the text fallback differs wherever a name needed it.
+void expectRankingDrawn(Game& g, const std::string& png) {
+    const auto shared = testing_support::decodePngFile(png);
+    ASSERT_TRUE(shared.ok()) << shared.error;
+    const gfx::IRect r = pixelRect(g, "scoreText");
+    ASSERT_FALSE(r.empty());
+    auto& fb = g.engine().framebuffer();
+    const auto picture = crop(shared.rgb.data(), shared.width, 3, r);
+    EXPECT_EQ(picture, crop(fb.pixels.data(), fb.width, 4, r));
+    gfx::ScopedTextFallback none(nullptr);
+    const bool needsFallback = gfx::measureText(g.text("scoreText"), 1e5f, 1e5f, {}).nodraw > 0;
+    if (!needsFallback) return;
+    auto& canvas = g.engine().scene()->canvas();
+    canvas.markAllDirty();
+    canvas.draw(fb);
+    EXPECT_NE(picture, crop(fb.pixels.data(), fb.width, 4, r));
+    canvas.markAllDirty();
 }
 
 } // namespace
@@ -110,7 +161,8 @@ TEST(NamesTest, EachNameThroughAWholeGame) {
         EXPECT_EQ(g.text("scoreText"), c.kept + " : 16\nZed : 0\n");
         expectLabelsFit(g, "ranking");
         g.script("tap ClickShare\nframes 1");
-        EXPECT_EQ(g.backend().shares().size(), 1u);
+        ASSERT_EQ(g.backend().shares().size(), 1u);
+        expectRankingDrawn(g, g.backend().shares()[0].files.at(0));
         // Names never reach the save file, which still reads.
         EXPECT_TRUE(save::loadInt(std::string(save::kCounterRateKey)).ok());
         EXPECT_TRUE(save::loadModeList(std::string(save::kModeListKey)).ok());

@@ -208,6 +208,8 @@ int ScriptRunner::runLine(const std::string& raw, int lineNo) {
                     if (c == '\n') c = '|';
                 out_ << " \"" << t << "\"";
             }
+            // Characters neither the game's font nor the text fallback could draw.
+            if (auto* l = dynamic_cast<ui::Label*>(&e)) out_ << " nodraw=" << l->fit().nodraw;
             out_ << "\n";
         });
         return Ok;

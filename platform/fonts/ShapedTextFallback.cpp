@@ -167,7 +167,8 @@ void ShapedTextFallback::setSize(Face& f, float em) {
     hb_ft_font_changed(f.hb);
 }
 
-bool ShapedTextFallback::layout(std::string_view utf8, float em, std::vector<Placed>& glyphs, float& advance) {
+bool ShapedTextFallback::layout(std::string_view utf8, float em, std::vector<Placed>& glyphs,
+                                float& advance) {
     glyphs.clear();
     advance = 0;
     const std::u32string text = gfx::decodeUtf8(utf8);
@@ -258,7 +259,7 @@ bool ShapedTextFallback::layout(std::string_view utf8, float em, std::vector<Pla
         const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
         for (unsigned g = 0; g < count; ++g) {
             glyphs.push_back({r.face, info[g].codepoint, pen + float(pos[g].x_offset) / 64.f * k,
-                              float(pos[g].y_offset) / 64.f * k});
+                              float(pos[g].y_offset) / 64.f * k, info[g].cluster});
             pen += float(pos[g].x_advance) / 64.f * k;
         }
     }
@@ -271,6 +272,16 @@ float ShapedTextFallback::measure(std::string_view utf8, float em) {
     std::vector<Placed> glyphs;
     float advance = 0;
     return layout(utf8, em, glyphs, advance) ? advance : 0.f;
+}
+
+std::vector<unsigned> ShapedTextFallback::visualOrder(std::string_view utf8) {
+    std::vector<Placed> glyphs;
+    float advance = 0;
+    std::vector<unsigned> out;
+    if (layout(utf8, 32.f, glyphs, advance))
+        for (const Placed& p : glyphs)
+            out.push_back(p.cluster);
+    return out;
 }
 
 bool ShapedTextFallback::render(std::string_view utf8, float em, gfx::RGBA color, gfx::RunImage& out) {

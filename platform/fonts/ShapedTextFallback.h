@@ -22,6 +22,8 @@ class ShapedTextFallback : public gfx::TextFallback {
 
     float measure(std::string_view utf8, float em) override;
     bool render(std::string_view utf8, float em, gfx::RGBA color, gfx::RunImage& out) override;
+    // Code point index (in the run) of each glyph, left to right as drawn; empty when it cannot draw.
+    std::vector<unsigned> visualOrder(std::string_view utf8);
 
   private:
     struct Face;
@@ -29,6 +31,7 @@ class ShapedTextFallback : public gfx::TextFallback {
         Face* face = nullptr;
         unsigned glyph = 0;
         float x = 0, y = 0; // pen position of the glyph, pixels, y up
+        unsigned cluster = 0;
     };
     bool layout(std::string_view utf8, float em, std::vector<Placed>& glyphs, float& advance);
     Face* faceFor(char32_t cp, bool emoji);

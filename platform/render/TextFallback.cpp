@@ -93,7 +93,8 @@ bool drawFallbackRun(Framebuffer& fb, const IRect& clip, std::string_view utf8, 
     const IRect box{int(std::lround(penX)) - img.originX, baseline - img.baseline, img.width, img.height};
     const IRect r = intersect(intersect(clip, fb.bounds()), box);
     for (int y = r.y; y < r.y + r.h; ++y) {
-        const uint8_t* src = img.rgba.data() + (std::size_t(y - box.y) * std::size_t(img.width) + (r.x - box.x)) * 4;
+        const uint8_t* src =
+            img.rgba.data() + (std::size_t(y - box.y) * std::size_t(img.width) + (r.x - box.x)) * 4;
         uint8_t* dst = pixelAt(fb, r.x, y);
         for (int i = 0; i < r.w; ++i, src += 4, dst += 4)
             if (src[3]) blendPixel(dst, RGBA{src[0], src[1], src[2], 255}, src[3]);

@@ -36,7 +36,9 @@ TextFallback* textFallback();
 
 class ScopedTextFallback {
   public:
-    explicit ScopedTextFallback(TextFallback* fallback) : previous_(textFallback()) { setTextFallback(fallback); }
+    explicit ScopedTextFallback(TextFallback* fallback) : previous_(textFallback()) {
+        setTextFallback(fallback);
+    }
     ~ScopedTextFallback() { setTextFallback(previous_); }
     ScopedTextFallback(const ScopedTextFallback&) = delete;
     ScopedTextFallback& operator=(const ScopedTextFallback&) = delete;

@@ -1,6 +1,7 @@
 // Desktop back end on SDL2: a resizable portrait window, mouse, touch and keyboard, the SDL audio
 // queue, the system's browser and clipboard, XDG folders. Each concern lives in its own SdlX.cpp.
-// Limits: one pointer (extra fingers are ignored); no share sheet (see SdlShare.cpp).
+// Limits: one pointer (extra fingers are ignored); no share sheet (see SdlShare.cpp). Text the game's
+// font lacks goes to platform/fonts with the fonts fontconfig finds.
 #pragma once
 #include <SDL.h>
 
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/fonts/ShapedTextFallback.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/services/PortableRandom.h"
@@ -179,6 +182,9 @@ class Backend : public svc::Log, public svc::Application, public eng::EngineObse
     Links links_;
     Share share_;
     std::optional<Paths> paths_;
+    // Other scripts and emoji in names, from the user's fonts through fontconfig.
+    fonts::ShapedTextFallback textFallback_{std::make_unique<fonts::FontconfigFonts>()};
+    gfx::ScopedTextFallback textFallbackScope_{&textFallback_};
     eng::Engine engine_;
     bool paused_ = false;
     long presented_ = 0, presentedAtFirstIdle_ = -1;

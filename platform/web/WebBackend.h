@@ -18,6 +18,7 @@
 #include "platform/services/PortableRandom.h"
 #include "platform/services/Services.h"
 #include "platform/store/FileSystem.h"
+#include "platform/web/WebTextFallback.h"
 
 namespace web {
 
@@ -107,6 +108,8 @@ class Backend : public svc::Log,
 
   private:
     svc::PortableRandom random_{svc::PortableRandom::systemSeed()};
+    CanvasTextFallback textFallback_;
+    gfx::ScopedTextFallback textFallbackScope_{&textFallback_};
     eng::Engine engine_;
     MirroredFileSystem files_;
     bool scheduled_ = false;
