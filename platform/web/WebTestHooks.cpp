@@ -95,6 +95,8 @@ EMSCRIPTEN_KEEPALIVE const char* brindel_web_elements(const char* name) {
             if (auto* t = dynamic_cast<ui::TextField*>(&e)) text = t->text();
             g_reply += ",\"text\":";
             appendJsonString(g_reply, text);
+            if (auto* l = dynamic_cast<ui::Label*>(&e)) // characters drawn as a box
+                g_reply += ",\"nodraw\":" + std::to_string(l->fit().nodraw);
             g_reply += ",\"rect\":";
             appendRect(g_reply, e, scale);
             g_reply += '}';
