@@ -5,9 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Scripts/GameSettings.h"
+#include "Scripts/SettingsManager.h"
+
 void TimerManager::Start() {
-    currentTimer = 7.0f;
-    maxTimer = 7.0f;
+    const GameSettings settings = GameSettings::Load();
+    currentTimer = float(settings.countdown);
+    maxTimer = float(settings.countdown);
+    sound = settings.sound;
+    vibration = settings.vibration;
+    if (auto t = timerText.lock()) t->setText(std::to_string(settings.countdown));
+    if (auto t = lengthText.lock(); t && !lengthPattern.empty())
+        t->setText(SettingsManager::WithSeconds(lengthPattern, settings.countdown));
 }
 
 void TimerManager::Update() {
@@ -16,7 +25,8 @@ void TimerManager::Update() {
     if (auto t = timerText.lock()) t->setText(Display(currentTimer));
     if (currentTimer <= 0) {
         SwitchTimer();
-        if (buzzer) svc::playSound(*buzzer);
+        if (buzzer && sound) svc::playSound(*buzzer);
+        if (vibration) svc::vibrate(kBuzzMs);
         return;
     }
     eng::Engine::current().requestFrames(0.05f);

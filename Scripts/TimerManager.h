@@ -1,4 +1,5 @@
-// The 7-second countdown started by the reveal; the buzzer sounds when it runs out.
+// The countdown started by the reveal (7 seconds unless the settings say otherwise); the buzzer
+// sounds, and the phone buzzes, when it runs out.
 #pragma once
 #include <memory>
 #include <string>
@@ -13,6 +14,13 @@ class TimerManager : public eng::Behaviour {
     float maxTimer = 7.0f;
     bool timer_on = false;
     std::shared_ptr<const svc::Sound> buzzer;
+    // From the settings at start-up.
+    bool sound = true;
+    bool vibration = true;
+    // A text that says the countdown's length: "{s}" stands for the seconds.
+    ui::Handle<ui::Label> lengthText;
+    std::string lengthPattern;
+    static constexpr int kBuzzMs = 200;
 
     void Start() override;
     void Update() override;

@@ -2,6 +2,7 @@
 // the first panel, the end panel with the ranking, and the rating prompt.
 #include "Scripts/PhraseMaker.h"
 #include "Scripts/PhraseManager.h"
+#include "Scripts/SettingsManager.h"
 #include "Scripts/ShareManager.h"
 #include "Scripts/TimerManager.h"
 #include "Scripts/TurnManager.h"
@@ -81,12 +82,14 @@ void buildPlay(eng::Scene& s) {
     auto card =
         panel(s, *first, "firstCard", Placement{0, 0.5f, 1, 0.5f, 60, -700, -60, 700}, kPaper, 60, true);
     label(s, *card, "firstTitle", Placement::band(60, 140, 50), "Comment jouer", look(96, kAccent));
-    label(
-        s, *card, "firstText", Placement{0, 0, 1, 1, 70, 230, -70, -300},
+    const std::string firstPattern =
         "Passe le téléphone au joueur dont le nom est en haut.\n\n"
-        "Il touche la carte pour découvrir sa catégorie : il a 7 secondes pour citer ce qu'elle demande.\n\n"
-        "Le groupe juge : Valide rapporte 2 points, Echec rien. Puis on passe au suivant !",
-        look(54, kInk, gfx::HAlign::Left, gfx::VAlign::Top, 24));
+        "Il touche la carte pour découvrir sa catégorie : il a {s} secondes pour citer ce qu'elle "
+        "demande.\n\n"
+        "Le groupe juge : Valide rapporte 2 points, Echec rien. Puis on passe au suivant !";
+    auto firstText = label(s, *card, "firstText", Placement{0, 0, 1, 1, 70, 230, -70, -300},
+                           SettingsManager::WithSeconds(firstPattern, GameSettings::kDefaultCountdown),
+                           look(54, kInk, gfx::HAlign::Left, gfx::VAlign::Top, 24));
     button(s, *card, turns, &TurnManager::CloseFirstPanel, "CloseFirstPanel",
            Placement{0, 1, 1, 1, 90, -250, -90, -80}, kAccent, "C'est parti !", true, gfx::Icon::Play);
 
@@ -142,6 +145,8 @@ void buildPlay(eng::Scene& s) {
     phrases->TurnManager = turns;
     phrases->text1 = text1;
     timer->timerText = timerText;
+    timer->lengthText = firstText;
+    timer->lengthPattern = firstPattern;
     static const auto buzzer = TimerManager::MakeBuzzer();
     timer->buzzer = buzzer;
     sharer->storeUrl = settings::storeUrl();

@@ -1,5 +1,6 @@
 // The title screen: the game's name, the name field, the roster rows, the rules and the links.
 #include "Scripts/GameManager.h"
+#include "Scripts/SettingsManager.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/Settings.h"
@@ -13,23 +14,39 @@ namespace {
 const char* kRules =
     "Brindel se joue à 2 à 8 joueurs, sur un seul téléphone qui passe de main en main.\n\n"
     "À chaque tour, le jeu désigne un joueur. Il touche la carte cachée pour découvrir sa catégorie, "
-    "par exemple Cite 3 animaux de la ferme, et il a 7 secondes pour citer autant de réponses.\n\n"
+    "par exemple Cite 3 animaux de la ferme, et il a {s} secondes pour citer autant de réponses.\n\n"
     "Parfois, deux joueurs jouent ensemble : Citez 4 ... Le tour est alors à deux.\n\n"
     "Le groupe juge : Valide donne 2 points à chaque joueur du tour, Echec ne donne rien.\n\n"
     "Chaque joueur joue une fois par manche. La partie dure 8 manches à 2 joueurs, 6 manches de 3 à 5 "
     "joueurs et 5 manches de 6 à 8 joueurs. Le plus de points gagne !\n\n"
     "Sur iPhone, dans Safari : Partager puis « Sur l'écran d'accueil » pour installer le jeu.\n\n"
     "Touche l'écran pour fermer.";
+
+// A row of the settings card: its caption on the left, a switch showing « Oui » or « Non » on the right.
+std::shared_ptr<ui::Label> settingSwitch(eng::Scene& s, ui::Element& card,
+                                         const std::shared_ptr<SettingsManager>& sm,
+                                         void (SettingsManager::*op)(), const std::string& opName,
+                                         const std::string& valueName, const std::string& caption, float y,
+                                         float h) {
+    label(s, card, valueName + "Caption", Placement{0, 0, 1, 0, 70, y, -380, y + h}, caption,
+          look(54, kInk, gfx::HAlign::Left, gfx::VAlign::Middle, 24));
+    float top = y + (h - 150) / 2;
+    auto b = button(s, card, sm, op, opName, Placement{1, 0, 1, 0, -340, top, -70, top + 150}, kAccent);
+    return label(s, *b, valueName, Placement::fill(10, 10, 10, 10), "", look(60, kPaper));
+}
 } // namespace
 
 void buildTitle(eng::Scene& s) {
     auto gm = s.add<GameManager>("GameManager");
+    auto sm = s.add<SettingsManager>("SettingsManager");
     ui::Element& root = s.root();
 
     label(s, root, "gameTitle", Placement::band(70, 200, 60), "Brindel", look(190, kAccent));
     label(s, root, "tagline", Placement::band(270, 80, 60), "Cite vite, ris fort !", look(56, kInk));
     button(s, root, gm, &GameManager::Quitter, "Quitter", Placement{1, 0, 1, 0, -200, 40, -50, 190}, kSoft,
            {}, true, gfx::Icon::Quit, kInk);
+    button(s, root, sm, &SettingsManager::OpenSettings, "OpenSettings",
+           Placement{0, 0, 0, 0, 50, 40, 200, 190}, kSoft, {}, true, gfx::Icon::Settings, kInk);
 
     // Name field and its add button.
     auto field = s.widget<ui::TextField>(root, "playerInput", Placement{0, 0, 1, 0, 60, 400, -250, 560});
@@ -95,15 +112,43 @@ void buildTitle(eng::Scene& s) {
     auto rules = panel(s, root, "rulesPanel", Placement::fill(), kShade, 0, true);
     auto card = panel(s, *rules, "rulesCard", Placement::fill(50, 120, 50, 120), kPaper, 60, true);
     label(s, *card, "rulesTitle", Placement::band(50, 130, 50), "Les règles", look(96, kAccent));
-    label(s, *card, "rulesText", Placement::fill(60, 200, 60, 50), kRules,
-          look(50, kInk, gfx::HAlign::Left, gfx::VAlign::Top, 22));
+    auto rulesText = label(s, *card, "rulesText", Placement::fill(60, 200, 60, 50),
+                           SettingsManager::WithSeconds(kRules, GameSettings::kDefaultCountdown),
+                           look(50, kInk, gfx::HAlign::Left, gfx::VAlign::Top, 22));
     rules->setActive(false);
+
+    // Settings: the house rules of this device.
+    auto settings = panel(s, root, "settingsPanel", Placement::fill(), kShade, 0, true);
+    auto sCard = panel(s, *settings, "settingsCard", Placement{0, 0.5f, 1, 0.5f, 50, -760, -50, 760}, kPaper,
+                       60, true);
+    label(s, *sCard, "settingsTitle", Placement::band(50, 130, 50), "Réglages", look(96, kAccent));
+    label(s, *sCard, "countdownCaption", Placement::band(220, 80, 70), "Temps pour répondre",
+          look(54, kInk, gfx::HAlign::Center, gfx::VAlign::Middle, 24));
+    button(s, *sCard, sm, &SettingsManager::CountdownShorter, "CountdownShorter",
+           Placement{0.5f, 0, 0.5f, 0, -380, 320, -210, 470}, kSoft, "-", false, gfx::Icon::Tick, kInk);
+    auto countdown = label(s, *sCard, "countdownValue", Placement{0.5f, 0, 0.5f, 0, -190, 320, 190, 470}, "",
+                           look(90, kInk));
+    button(s, *sCard, sm, &SettingsManager::CountdownLonger, "CountdownLonger",
+           Placement{0.5f, 0, 0.5f, 0, 210, 320, 380, 470}, kSoft, "+", false, gfx::Icon::Tick, kInk);
+    auto sound = settingSwitch(s, *sCard, sm, &SettingsManager::ToggleSound, "ToggleSound", "soundValue",
+                               "Son", 540, 170);
+    auto vibration = settingSwitch(s, *sCard, sm, &SettingsManager::ToggleVibration, "ToggleVibration",
+                                   "vibrationValue", "Vibration", 730, 170);
+    button(s, *sCard, sm, &SettingsManager::CloseSettings, "CloseSettings",
+           Placement{0, 1, 1, 1, 90, -250, -90, -80}, kGood, "C'est bon", true, gfx::Icon::Tick);
+    settings->setActive(false);
 
     gm->playerInput = field;
     gm->playerMiniPanel = tmpl;
     gm->rulesPanel = rules;
     gm->bigPanel = rows;
     gm->nombrePlayersText = counter;
+    sm->settingsPanel = settings;
+    sm->countdownValue = countdown;
+    sm->soundValue = sound;
+    sm->vibrationValue = vibration;
+    sm->rulesText = rulesText;
+    sm->rulesPattern = kRules;
     gm->links = {settings::twitterUrl(), settings::discordUrl(), settings::storeUrl(), settings::vexiloUrl(),
                  settings::zapparoUrl()};
 }

@@ -3,6 +3,7 @@
 
 #include "Scripts/TimerManager.h"
 #include "Scripts/TurnManager.h"
+#include "save/GameSave.h"
 #include "tests/support/Harness.h"
 
 using testing_support::Game;
@@ -82,4 +83,54 @@ TEST(TimerManagerTest, SwitchingTwiceLogsBothAndSoundsNothing) {
     EXPECT_EQ(g.text("timerText"), "0");
     EXPECT_TRUE(g.backend().effects().end() ==
                 std::find(g.backend().effects().begin(), g.backend().effects().end(), "sound buzzer"));
+}
+
+// The length chosen in the settings: counted from it, expiring at it with one buzzer and one buzz,
+// each of them silenced by its own switch; the first panel says the length.
+TEST(TimerManagerTest, ChosenLengthWithSoundAndVibrationSwitches) {
+    struct Case {
+        int seconds;
+        bool sound, vibration;
+    };
+    for (Case c : {Case{10, true, true}, Case{5, false, true}, Case{20, true, false}, Case{7, true, true}}) {
+        SCOPED_TRACE(c.seconds);
+        Game g("length");
+        if (c.seconds != 7) {
+            ASSERT_TRUE(save::saveInt("countdown", c.seconds).ok());
+        }
+        if (!c.sound) {
+            ASSERT_TRUE(save::saveBool("sound", false).ok());
+        }
+        if (!c.vibration) {
+            ASSERT_TRUE(save::saveBool("vibration", false).ok());
+        }
+        g.play({"A", "B"});
+        auto timer = g.object<TimerManager>("TimerManager");
+        EXPECT_EQ(timer->maxTimer, float(c.seconds));
+        EXPECT_EQ(g.text("timerText"), std::to_string(c.seconds));
+        EXPECT_NE(g.text("firstText").find("il a " + std::to_string(c.seconds) + " secondes"),
+                  std::string::npos);
+        g.object<TurnManager>("TurnManager")->BeginTimer();
+        int frames = 0;
+        while (timer->timer_on && frames < 60 * 30) {
+            g.backend().frame(1.f / 60);
+            ++frames;
+            if (frames == 60 * c.seconds - 60) {
+                EXPECT_EQ(g.text("timerText"), "1");
+            }
+        }
+        EXPECT_NEAR(frames / 60.0, c.seconds, 1.5 / 60);
+        EXPECT_EQ(timer->currentTimer, float(c.seconds));
+        int buzzers = 0, buzzes = 0;
+        for (auto& e : g.backend().effects()) {
+            buzzers += e == "sound buzzer";
+            buzzes += e == "vibrate 200";
+        }
+        EXPECT_EQ(buzzers, c.sound ? 1 : 0);
+        EXPECT_EQ(buzzes, c.vibration ? 1 : 0);
+        std::vector<std::string> toggles;
+        for (auto& line : g.log())
+            if (line.rfind("timer_on : ", 0) == 0) toggles.push_back(line);
+        EXPECT_EQ(toggles, (std::vector<std::string>{"timer_on : True", "timer_on : False"}));
+    }
 }

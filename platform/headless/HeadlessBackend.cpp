@@ -21,6 +21,7 @@ Backend::Backend(const Options& options) : options_(options), random_(options.se
     s.log = this;
     s.random = &random_;
     s.audio = this;
+    s.haptics = this;
     s.links = this;
     s.share = this;
     s.app = this;
@@ -49,6 +50,11 @@ void Backend::effect(const std::string& line) {
 
 svc::Status Backend::play(const svc::Sound& sound) {
     effect("sound " + sound.name);
+    return svc::Status::Ok;
+}
+
+svc::Status Backend::vibrate(int milliseconds) {
+    effect("vibrate " + std::to_string(milliseconds));
     return svc::Status::Ok;
 }
 

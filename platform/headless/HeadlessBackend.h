@@ -34,6 +34,7 @@ class SeededRandom : public svc::PortableRandom {
 
 class Backend : public svc::Log,
                 public svc::Audio,
+                public svc::Haptics,
                 public svc::Links,
                 public svc::ShareSheet,
                 public svc::Application,
@@ -65,6 +66,7 @@ class Backend : public svc::Log,
 
     void write(std::string_view line) override;
     svc::Status play(const svc::Sound& sound) override;
+    svc::Status vibrate(int milliseconds) override;
     svc::Status open(std::string_view url) override;
     svc::Status show(const svc::ShareRequest& request) override;
     void quit() override;

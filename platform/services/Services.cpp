@@ -53,6 +53,12 @@ Status playSound(const Sound& sound) {
     return g_services.audio->play(sound);
 }
 
+Status vibrate(int milliseconds) {
+    if (milliseconds <= 0) return Status::Failed;
+    if (!g_services.haptics) return unsupported("vibration");
+    return g_services.haptics->vibrate(milliseconds);
+}
+
 Status openUrl(std::string_view url) {
     if (url.empty()) return Status::Failed;
     if (!g_services.links) return unsupported("links");

@@ -37,6 +37,13 @@ class Audio {
     virtual Status play(const Sound& sound) = 0;
 };
 
+// A short buzz of the device, where it has one.
+class Haptics {
+  public:
+    virtual ~Haptics() = default;
+    virtual Status vibrate(int milliseconds) = 0;
+};
+
 class Links {
   public:
     virtual ~Links() = default;
@@ -92,12 +99,14 @@ struct Services {
     Application* app = nullptr;
     Paths* paths = nullptr;
     Pictures* pictures = nullptr; // optional: PNG encoding in this process by default
+    Haptics* haptics = nullptr;   // optional: no vibration
 };
 
 // Checked wrappers the game calls.
 void log(std::string_view line);
 int randomRange(int low, int high);
 Status playSound(const Sound& sound);
+Status vibrate(int milliseconds);
 Status openUrl(std::string_view url);
 Status share(const ShareRequest& request);
 void quit();

@@ -1,6 +1,6 @@
 // Audio: WebAudio. Browsers keep sound off until a user gesture, so the AudioContext is made (or
 // resumed, after a phone call for instance) inside every tap's release. A sound's samples become an
-// AudioBuffer once, kept by name. The buzzer also vibrates the phone where the browser can.
+// AudioBuffer once, kept by name. Vibration: navigator.vibrate where the browser has it (not iOS).
 // Limits: nothing plays before the first tap (the game makes no sound before one anyway).
 #include <emscripten.h>
 
@@ -33,13 +33,21 @@ EM_JS(void, jsUnlockAudio, (), {
 
 // 1: played, 0: no audio here, -1: the context refused.
 // clang-format off
-EM_JS(int, jsPlaySound, (const char* name, const float* samples, int count, int rate, int vibrateMs), {
-    if (vibrateMs > 0 && navigator.vibrate) {
-        try {
-            navigator.vibrate(vibrateMs);
-        } catch (e) {
-        }
+EM_JS(int, jsVibrate, (int ms), {
+    if (!navigator.vibrate) return 0;
+    try {
+        navigator.vibrate(ms);
+        /* What reached the vibrator, for the browser tests. */
+        Module.brindelVibrated = (Module.brindelVibrated || 0) + 1;
+        return 1;
+    } catch (e) {
+        return -1;
     }
+});
+// clang-format on
+
+// clang-format off
+EM_JS(int, jsPlaySound, (const char* name, const float* samples, int count, int rate), {
     var ctx = Module.brindelAudio;
     if (!ctx) return 0;
     try {
@@ -68,8 +76,6 @@ EM_JS(int, jsPlaySound, (const char* name, const float* samples, int count, int 
 });
 // clang-format on
 
-constexpr int kBuzzMs = 200;
-
 } // namespace
 
 void Backend::unlockAudio() {
@@ -78,13 +84,24 @@ void Backend::unlockAudio() {
 
 svc::Status Backend::play(const svc::Sound& sound) {
     if (sound.samples.empty() || sound.sampleRate <= 0) return svc::Status::Failed;
-    int vibrate = sound.name == "buzzer" ? kBuzzMs : 0;
-    int r = jsPlaySound(sound.name.c_str(), sound.samples.data(), int(sound.samples.size()), sound.sampleRate,
-                        vibrate);
+    int r =
+        jsPlaySound(sound.name.c_str(), sound.samples.data(), int(sound.samples.size()), sound.sampleRate);
     if (r > 0) return svc::Status::Ok;
     if (r == 0) {
         static bool said = false;
         if (!said) svc::log("web: no audio before the first tap, or no WebAudio in this browser");
+        said = true;
+        return svc::Status::Unsupported;
+    }
+    return svc::Status::Failed;
+}
+
+svc::Status Backend::vibrate(int milliseconds) {
+    int r = jsVibrate(milliseconds);
+    if (r > 0) return svc::Status::Ok;
+    if (r == 0) {
+        static bool said = false;
+        if (!said) svc::log("web: no vibration in this browser");
         said = true;
         return svc::Status::Unsupported;
     }

@@ -64,6 +64,7 @@ Backend::Backend() : files_(dataDir()) {
     s.log = this;
     s.random = &random_;
     s.audio = this;
+    s.haptics = this;
     s.links = this;
     s.share = this;
     s.app = this;

@@ -2,7 +2,7 @@
 //   present   WebPresent.cpp    canvas sized to CSS px x devicePixelRatio, dirty-rectangle blit
 //   input     WebInput.cpp      touch and mouse in framebuffer pixels; taps finish inside the gesture
 //   text      WebTextInput.cpp  a real <input> raised over the focused name field
-//   audio     WebAudio.cpp      WebAudio unlocked by the first tap, vibration with the buzzer
+//   audio     WebAudio.cpp      WebAudio unlocked by the first tap; navigator.vibrate
 //   files     WebFiles.cpp      saves mirrored into localStorage at each rename (see there why)
 //   share     WebShare.cpp      PNG by the browser's encoder; Web Share API, else download + copy
 //   links     WebLinks.cpp      window.open in a new tab
@@ -48,6 +48,7 @@ class MirroredFileSystem : public store::FileSystem {
 
 class Backend : public svc::Log,
                 public svc::Audio,
+                public svc::Haptics,
                 public svc::Links,
                 public svc::ShareSheet,
                 public svc::Application,
@@ -98,6 +99,7 @@ class Backend : public svc::Log,
     // Services.
     void write(std::string_view line) override;
     svc::Status play(const svc::Sound& sound) override;
+    svc::Status vibrate(int milliseconds) override;
     svc::Status open(std::string_view url) override;
     svc::Status show(const svc::ShareRequest& request) override;
     void quit() override;
