@@ -1,6 +1,7 @@
 // Toggling packs, restoring the stored selection, and leading to the play screen.
 #include "Scripts/MenuSelector.h"
 
+#include "Scripts/AdultGate.h"
 #include "Scripts/PackNames.h"
 #include "platform/services/Services.h"
 #include "save/GameSave.h"
@@ -29,6 +30,10 @@ void MenuSelector::CultureSelected() {
     Toggle(packs::CultureG);
 }
 void MenuSelector::NoLimitSelected() {
+    bool ticking = false;
+    for (auto& mode : ModeList)
+        if (mode->name == packs::NoLimit) ticking = !mode->selected;
+    if (auto gate = adultGate.lock(); ticking && gate && !gate->MayTick()) return;
     Toggle(packs::NoLimit);
 }
 

@@ -6,12 +6,16 @@
 #include "Scripts/ModeData.h"
 #include "platform/engine/Engine.h"
 
+class AdultGate;
+
 class MenuSelector : public eng::Behaviour {
   public:
     static eng::Instance<MenuSelector> Instance;
     std::vector<std::shared_ptr<ModeData>> ModeList; // authored with the screen, or restored
     bool oneselected = false;
     ui::Handle<ui::Label> titletext;
+    // Asks before « No Limit » is ticked for the first time on this device (none: never asks).
+    std::weak_ptr<AdultGate> adultGate;
 
     void Awake() override;
     void Start() override;

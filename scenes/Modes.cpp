@@ -1,6 +1,7 @@
 // The pack-selection screen: one tile per pack with its colour, name, a line on its content and a tick.
 #include <memory>
 
+#include "Scripts/AdultGate.h"
 #include "Scripts/MenuSelector.h"
 #include "Scripts/PackNames.h"
 #include "platform/store/ReferenceTable.h"
@@ -35,6 +36,7 @@ std::vector<std::shared_ptr<ModeData>> authoredModeList() {
 
 void buildModes(eng::Scene& s) {
     auto menu = s.add<MenuSelector>("MenuSelector");
+    auto gate = s.add<AdultGate>("AdultGate");
     ui::Element& root = s.root();
     auto refs = std::make_shared<store::ReferenceTable>();
 
@@ -77,6 +79,27 @@ void buildModes(eng::Scene& s) {
            kGood, "C'est parti", true, gfx::Icon::Play);
     button(s, root, menu, &MenuSelector::GoToTitle, "GoToTitle", Placement{0, 1, 1, 1, 60, -250, -60, -100},
            kSoft, "Retour", true, gfx::Icon::Back, kInk);
+
+    // The adult pack's question, over everything.
+    auto adult = panel(s, root, "adultPanel", Placement::fill(), kShade, 0, true);
+    auto card =
+        panel(s, *adult, "adultCard", Placement{0, 0.5f, 1, 0.5f, 60, -620, -60, 620}, kPaper, 60, true);
+    const Color32 noLimit = authoredPacks()[2].color;
+    label(s, *card, "adultTitle", Placement::band(60, 140, 50), "Réservé aux adultes",
+          look(88, toColor(noLimit)));
+    label(s, *card, "adultText", Placement{0, 0, 1, 1, 70, 240, -70, -520},
+          "Le pack « No Limit » est fait pour les adultes : humour trash, sujets osés et sans filtre.\n\n"
+          "Tout le monde autour de la table a 18 ans ou plus ?",
+          look(56, kInk, gfx::HAlign::Left, gfx::VAlign::Top, 24));
+    button(s, *card, gate, &AdultGate::ConfirmAdult, "ConfirmAdult",
+           Placement{0, 1, 1, 1, 70, -470, -70, -300}, toColor(noLimit), "Oui, on est majeurs", true,
+           gfx::Icon::Tick);
+    button(s, *card, gate, &AdultGate::CancelAdult, "CancelAdult", Placement{0, 1, 1, 1, 70, -260, -70, -90},
+           kSoft, "Non, pas ce pack", true, gfx::Icon::Close, kInk);
+    adult->setActive(false);
+    gate->adultPanel = adult;
+    gate->MenuSelector = menu;
+    menu->adultGate = gate;
 
     menu->titletext = title;
     s.userData = refs;

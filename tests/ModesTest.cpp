@@ -6,6 +6,7 @@
 
 #include "Scripts/MenuSelector.h"
 #include "save/GameSave.h"
+#include "tests/support/Files.h"
 #include "tests/support/Harness.h"
 
 using testing_support::Game;
@@ -45,7 +46,7 @@ TEST(ModesTest, SelectionIsRestoredOnTheNextVisitAndTheNextRun) {
     auto log = g.log();
     EXPECT_EQ(std::count(log.begin(), log.end(), "ModeList loaded"), 1);
     // Toggles without starting a game are not kept.
-    g.script("tap NoLimitSelected\ntap GoToTitle\n" + kToModes);
+    g.script("tap NoLimitSelected\ntap ConfirmAdult\ntap GoToTitle\n" + kToModes);
     EXPECT_EQ(ticks(g), (std::vector<bool>{true, true, false}));
     // The restored records point at this visit's tiles.
     for (auto& m : MenuSelector::Instance->ModeList)
@@ -77,4 +78,17 @@ TEST(ModesTest, UnreadableSaveKeepsTheAuthoredPacksAndIsSetAside) {
     std::string content((std::istreambuf_iterator<char>(kept)), {});
     EXPECT_EQ(content, broken);
     EXPECT_TRUE(save::loadModeList(std::string(save::kModeListKey)).ok());
+}
+
+// « No Limit » asks the first time it is ticked; « Non » leaves it unticked; once confirmed, a later
+// run on the same device does not ask again.
+TEST(ModesTest, AdultPackAsksOnceOnThisDevice) {
+    testing_support::TempDir dir("adult");
+    for (const char* script : {"adult_first", "adult_again"}) {
+        SCOPED_TRACE(script);
+        ASSERT_EQ(testing_support::runProgram(
+                      dir.str(), testing_support::readBytes(std::string(BRINDEL_SOURCE_DIR) +
+                                                            "/tests/scripts/series/" + script + ".txt")),
+                  0);
+    }
 }

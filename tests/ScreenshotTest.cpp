@@ -14,6 +14,7 @@
 
 #include "Scripts/MenuSelector.h"
 #include "Scripts/ModeData.h"
+#include "save/GameSave.h"
 #include "tests/support/Harness.h"
 
 #include "tests/support/PngDecode.h"
@@ -538,6 +539,7 @@ class ScreenshotTicks : public testing::TestWithParam<Size> {};
 TEST_P(ScreenshotTicks, TickShowsExactlyOnSelectedPacks) {
     Size size = GetParam();
     Game g("ticks", 1, size.w, size.h);
+    ASSERT_TRUE(save::saveBool("adultok", true).ok()); // the adult pack's question was answered before
     modes(g);
     auto menu = g.object<MenuSelector>("MenuSelector");
     ASSERT_TRUE(menu);

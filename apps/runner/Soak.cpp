@@ -128,11 +128,19 @@ class Night {
 
     std::string choosePacks() {
         const char* toggles[] = {"ToutDouxSelected", "CultureSelected", "NoLimitSelected"};
+        // The adult pack's question, when it comes, is answered either way.
+        auto answer = [&] {
+            if (!run_.controls("ConfirmAdult").empty()) tapOr(roll(2) ? "ConfirmAdult" : "CancelAdult");
+        };
         for (int i = 0; i < 3; ++i)
-            if (roll(2)) tapOr(toggles[i]);
+            if (roll(2)) {
+                tapOr(toggles[i]);
+                answer();
+            }
         tapOr("GoToPlay");
         if (screen() != "Play") { // no pack left selected: the warning, then pick one
             tapOr(toggles[roll(3)]);
+            if (!run_.controls("ConfirmAdult").empty()) tapOr("ConfirmAdult");
             tapOr("GoToPlay");
         }
         return screen() == "Play" ? "" : "GoToPlay did not start a game";
