@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui/Element.h"
+#include "platform/ui/Widgets.h"
 
 // Four 8-bit channels: red, green, blue, alpha.
 struct Color32 {

@@ -1,6 +1,6 @@
 // The roster row of the title screen: the name label and its delete button.
 #pragma once
-#include "platform/ui/Element.h"
+#include "platform/ui/Widgets.h"
 
 class playerpanel : public ui::Element {
   public:

@@ -298,7 +298,7 @@ std::vector<std::string> layoutProblems(Game& g) {
             bool modal =
                 d->raycastTarget() && !dynamic_cast<ui::Button*>(d) && !dynamic_cast<ui::TextField*>(d);
             if (modal && inside(d->rect(), r)) return true;
-            if (d->color().a < 0.999f || d->drawOpacity() < 0.999f) continue;
+            if (d->color().a < 0.999f) continue;
             if (auto* img = dynamic_cast<ui::Image*>(d); img && img->tint().a < 0.999f) continue;
             if (inside(d->rect(), r)) return true;
         }

@@ -2,7 +2,6 @@
 #include "apps/runner/ScriptRunner.h"
 
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -12,22 +11,6 @@
 
 namespace runner {
 namespace {
-
-void walk(ui::Element& e, const std::function<void(ui::Element&)>& f) {
-    f(e);
-    for (auto& c : e.children())
-        walk(*c, f);
-}
-
-std::string labelText(ui::Element& e) {
-    if (auto* l = dynamic_cast<ui::Label*>(&e)) return l->text();
-    if (auto* t = dynamic_cast<ui::TextField*>(&e)) return t->text();
-    return {};
-}
-
-bool hasText(ui::Element& e) {
-    return dynamic_cast<ui::Label*>(&e) || dynamic_cast<ui::TextField*>(&e);
-}
 
 // "\n" and "\\" in expected texts.
 std::string unescape(const std::string& s) {
@@ -54,17 +37,8 @@ ScriptRunner::ScriptRunner(headless::Backend& backend, std::ostream& out, std::o
     : backend_(backend), out_(out), err_(err) {}
 
 std::vector<ui::Element*> ScriptRunner::controls(const std::string& name) {
-    std::vector<ui::Element*> found;
     eng::Scene* scene = backend_.engine().scene();
-    if (!scene) return found;
-    walk(scene->root(), [&](ui::Element& e) {
-        if (!e.isShown()) return;
-        auto* b = dynamic_cast<ui::Button*>(&e);
-        bool match = (b && b->operation() == name) ||
-                     ((b || dynamic_cast<ui::TextField*>(&e) || e.raycastTarget()) && e.name() == name);
-        if (match) found.push_back(&e);
-    });
-    return found;
+    return scene ? ui::controlsNamed(scene->root(), name) : std::vector<ui::Element*>{};
 }
 
 ui::Element* ScriptRunner::element(const std::string& name) {
@@ -88,6 +62,26 @@ int ScriptRunner::fail(int code, int lineNo, const std::string& message) {
     return code;
 }
 
+// One script line split into its command and the rest, with the rest also as a stream of words.
+struct ScriptRunner::Line {
+    std::string cmd, rest;
+    std::istringstream args;
+    int number;
+};
+
+const std::vector<std::pair<std::string, int (ScriptRunner::*)(ScriptRunner::Line&)>>&
+ScriptRunner::commands() {
+    static const std::vector<std::pair<std::string, int (ScriptRunner::*)(Line&)>> table = {
+        {"tap", &ScriptRunner::doTap},       {"type", &ScriptRunner::doType},
+        {"key", &ScriptRunner::doKey},       {"frames", &ScriptRunner::doFrames},
+        {"print", &ScriptRunner::doText},    {"expect", &ScriptRunner::doText},
+        {"screen", &ScriptRunner::doScreen}, {"shown", &ScriptRunner::doShown},
+        {"hidden", &ScriptRunner::doShown},  {"list", &ScriptRunner::doList},
+        {"shot", &ScriptRunner::doShot},
+    };
+    return table;
+}
+
 int ScriptRunner::runLine(const std::string& raw, int lineNo) {
     std::string line = raw;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -95,131 +89,146 @@ int ScriptRunner::runLine(const std::string& raw, int lineNo) {
     if (start == std::string::npos || line[start] == '#') return Ok;
     line = line.substr(start);
     size_t sp = line.find(' ');
-    std::string cmd = line.substr(0, sp);
+    Line l;
+    l.cmd = line.substr(0, sp);
+    l.number = lineNo;
     // Typed and expected texts are taken exactly, trailing spaces included.
-    if (cmd != "type" && cmd != "expect") line = trimRight(line);
-    std::string rest = sp == std::string::npos || sp >= line.size() ? "" : line.substr(sp + 1);
-    std::istringstream args(rest);
-    eng::Engine& engine = backend_.engine();
+    if (l.cmd != "type" && l.cmd != "expect") line = trimRight(line);
+    l.rest = sp == std::string::npos || sp >= line.size() ? "" : line.substr(sp + 1);
+    l.args.str(l.rest);
+    for (auto& [name, handler] : commands())
+        if (name == l.cmd) return (this->*handler)(l);
+    return fail(BadScript, lineNo, "unknown command '" + l.cmd + "'");
+}
 
-    if (cmd == "tap") {
-        std::string name;
-        int n = 1;
-        args >> name;
-        if (name.empty()) return fail(BadScript, lineNo, "tap needs a control name");
-        if (!(args >> std::ws).eof() && !(args >> n)) return fail(BadScript, lineNo, "tap: bad index");
-        if (n < 1) return fail(BadScript, lineNo, "tap: index counts from 1");
-        auto found = controls(name);
-        if (int(found.size()) < n)
-            return fail(BadScript, lineNo,
-                        "no visible control '" + name + "'" + (n > 1 ? " number " + std::to_string(n) : "") +
-                            " on screen " + engine.screenName());
-        tap(*found[n - 1]);
-        return Ok;
-    }
-    if (cmd == "type") {
-        engine.typeText(rest);
+int ScriptRunner::doTap(Line& l) {
+    std::string name;
+    int n = 1;
+    l.args >> name;
+    if (name.empty()) return fail(BadScript, l.number, "tap needs a control name");
+    if (!(l.args >> std::ws).eof() && !(l.args >> n)) return fail(BadScript, l.number, "tap: bad index");
+    if (n < 1) return fail(BadScript, l.number, "tap: index counts from 1");
+    auto found = controls(name);
+    if (int(found.size()) < n)
+        return fail(BadScript, l.number,
+                    "no visible control '" + name + "'" + (n > 1 ? " number " + std::to_string(n) : "") +
+                        " on screen " + backend_.engine().screenName());
+    tap(*found[n - 1]);
+    return Ok;
+}
+
+int ScriptRunner::doType(Line& l) {
+    backend_.engine().typeText(l.rest);
+    backend_.frame(frameSeconds);
+    return Ok;
+}
+
+int ScriptRunner::doKey(Line& l) {
+    eng::Engine& engine = backend_.engine();
+    if (l.rest == "return") {
+        engine.keyReturn(true);
         backend_.frame(frameSeconds);
+        engine.keyReturn(false);
+        backend_.frame(frameSeconds);
+    } else if (l.rest == "backspace") {
+        engine.keyBackspace();
+        backend_.frame(frameSeconds);
+    } else {
+        return fail(BadScript, l.number, "unknown key '" + l.rest + "' (return, backspace)");
+    }
+    return Ok;
+}
+
+int ScriptRunner::doFrames(Line& l) {
+    long n = 0;
+    float seconds = frameSeconds;
+    if (!(l.args >> n) || n < 0) return fail(BadScript, l.number, "frames needs a count");
+    if (!(l.args >> std::ws).eof() && !(l.args >> seconds))
+        return fail(BadScript, l.number, "frames: bad seconds");
+    for (long i = 0; i < n; ++i)
+        backend_.frame(seconds);
+    return Ok;
+}
+
+// print NAME, expect NAME TEXT
+int ScriptRunner::doText(Line& l) {
+    std::string name;
+    l.args >> name;
+    if (name.empty()) return fail(BadScript, l.number, l.cmd + " needs a label name");
+    ui::Element* e = element(name);
+    if (!e || !ui::hasText(*e))
+        return fail(BadScript, l.number,
+                    "no label '" + name + "' on screen " + backend_.engine().screenName());
+    if (l.cmd == "print") {
+        out_ << ui::textOf(*e) << "\n";
         return Ok;
     }
-    if (cmd == "key") {
-        if (rest == "return") {
-            engine.keyReturn(true);
-            backend_.frame(frameSeconds);
-            engine.keyReturn(false);
-            backend_.frame(frameSeconds);
-        } else if (rest == "backspace") {
-            engine.keyBackspace();
-            backend_.frame(frameSeconds);
-        } else {
-            return fail(BadScript, lineNo, "unknown key '" + rest + "' (return, backspace)");
+    std::string expected = unescape(l.rest.size() > name.size() ? l.rest.substr(name.size() + 1) : "");
+    if (ui::textOf(*e) != expected)
+        return fail(Mismatch, l.number,
+                    "label '" + name + "' reads \"" + ui::textOf(*e) + "\", expected \"" + expected + "\"");
+    return Ok;
+}
+
+int ScriptRunner::doScreen(Line& l) {
+    const std::string& screen = backend_.engine().screenName();
+    if (l.rest.empty()) return fail(BadScript, l.number, "screen needs a name");
+    if (screen != l.rest) return fail(Mismatch, l.number, "screen is " + screen + ", expected " + l.rest);
+    return Ok;
+}
+
+// shown NAME [N], hidden NAME [N]: the N-th element of that name in tree order, shown or not.
+int ScriptRunner::doShown(Line& l) {
+    eng::Engine& engine = backend_.engine();
+    std::string name;
+    int n = 1;
+    l.args >> name;
+    if (name.empty()) return fail(BadScript, l.number, l.cmd + " needs an element name");
+    if (!(l.args >> std::ws).eof() && (!(l.args >> n) || n < 1))
+        return fail(BadScript, l.number, l.cmd + ": bad index");
+    auto all = ui::elementsNamed(engine.scene()->root(), name);
+    std::string what = "'" + name + "'" + (n > 1 ? " number " + std::to_string(n) : "");
+    if (int(all.size()) < n)
+        return fail(BadScript, l.number, "no element " + what + " on screen " + engine.screenName());
+    ui::Element* e = all[n - 1];
+    if (e->isShown() != (l.cmd == "shown"))
+        return fail(Mismatch, l.number, what + " is " + (e->isShown() ? "shown" : "hidden"));
+    return Ok;
+}
+
+int ScriptRunner::doList(Line&) {
+    eng::Engine& engine = backend_.engine();
+    out_ << "screen " << engine.screenName() << "\n";
+    ui::walk(engine.scene()->root(), [&](ui::Element& e) {
+        auto* b = dynamic_cast<ui::Button*>(&e);
+        if (b)
+            out_ << "control " << (b->operation().empty() ? e.name() : b->operation());
+        else if (dynamic_cast<ui::TextField*>(&e))
+            out_ << "field " << e.name();
+        else if (ui::hasText(e))
+            out_ << "label " << e.name();
+        else
+            return ui::Visit::Continue;
+        out_ << (e.isShown() ? "" : " (hidden)");
+        if (ui::hasText(e)) {
+            std::string t = ui::textOf(e);
+            for (auto& c : t)
+                if (c == '\n') c = '|';
+            out_ << " \"" << t << "\"";
         }
-        return Ok;
-    }
-    if (cmd == "frames") {
-        long n = 0;
-        float seconds = frameSeconds;
-        if (!(args >> n) || n < 0) return fail(BadScript, lineNo, "frames needs a count");
-        if (!(args >> std::ws).eof() && !(args >> seconds))
-            return fail(BadScript, lineNo, "frames: bad seconds");
-        for (long i = 0; i < n; ++i)
-            backend_.frame(seconds);
-        return Ok;
-    }
-    if (cmd == "print" || cmd == "expect") {
-        std::string name;
-        args >> name;
-        if (name.empty()) return fail(BadScript, lineNo, cmd + " needs a label name");
-        ui::Element* e = element(name);
-        if (!e || !hasText(*e))
-            return fail(BadScript, lineNo, "no label '" + name + "' on screen " + engine.screenName());
-        if (cmd == "print") {
-            out_ << labelText(*e) << "\n";
-            return Ok;
-        }
-        std::string expected = unescape(rest.size() > name.size() ? rest.substr(name.size() + 1) : "");
-        if (labelText(*e) != expected)
-            return fail(Mismatch, lineNo,
-                        "label '" + name + "' reads \"" + labelText(*e) + "\", expected \"" + expected +
-                            "\"");
-        return Ok;
-    }
-    if (cmd == "screen") {
-        if (rest.empty()) return fail(BadScript, lineNo, "screen needs a name");
-        if (engine.screenName() != rest)
-            return fail(Mismatch, lineNo, "screen is " + engine.screenName() + ", expected " + rest);
-        return Ok;
-    }
-    if (cmd == "shown" || cmd == "hidden") {
-        std::string name;
-        int n = 1;
-        args >> name;
-        if (name.empty()) return fail(BadScript, lineNo, cmd + " needs an element name");
-        if (!(args >> std::ws).eof() && (!(args >> n) || n < 1))
-            return fail(BadScript, lineNo, cmd + ": bad index");
-        // The N-th element of that name in tree order, shown or not.
-        ui::Element* e = nullptr;
-        int seen = 0;
-        walk(engine.scene()->root(), [&](ui::Element& x) {
-            if (!e && x.name() == name && ++seen == n) e = &x;
-        });
-        std::string what = "'" + name + "'" + (n > 1 ? " number " + std::to_string(n) : "");
-        if (!e) return fail(BadScript, lineNo, "no element " + what + " on screen " + engine.screenName());
-        if (e->isShown() != (cmd == "shown"))
-            return fail(Mismatch, lineNo, what + " is " + (e->isShown() ? "shown" : "hidden"));
-        return Ok;
-    }
-    if (cmd == "list") {
-        out_ << "screen " << engine.screenName() << "\n";
-        walk(engine.scene()->root(), [&](ui::Element& e) {
-            auto* b = dynamic_cast<ui::Button*>(&e);
-            if (b)
-                out_ << "control " << (b->operation().empty() ? e.name() : b->operation());
-            else if (dynamic_cast<ui::TextField*>(&e))
-                out_ << "field " << e.name();
-            else if (hasText(e))
-                out_ << "label " << e.name();
-            else
-                return;
-            out_ << (e.isShown() ? "" : " (hidden)");
-            if (hasText(e)) {
-                std::string t = labelText(e);
-                for (auto& c : t)
-                    if (c == '\n') c = '|';
-                out_ << " \"" << t << "\"";
-            }
-            // Characters neither the game's font nor the text fallback could draw.
-            if (auto* l = dynamic_cast<ui::Label*>(&e)) out_ << " nodraw=" << l->fit().nodraw;
-            out_ << "\n";
-        });
-        return Ok;
-    }
-    if (cmd == "shot") {
-        if (rest.empty()) return fail(BadScript, lineNo, "shot needs a file name");
-        if (!writeShot(engine.framebuffer(), rest)) return fail(BadScript, lineNo, "could not write " + rest);
-        return Ok;
-    }
-    return fail(BadScript, lineNo, "unknown command '" + cmd + "'");
+        // Characters neither the game's font nor the text fallback could draw.
+        if (auto* l = dynamic_cast<ui::Label*>(&e)) out_ << " nodraw=" << l->fit().nodraw;
+        out_ << "\n";
+        return ui::Visit::Continue;
+    });
+    return Ok;
+}
+
+int ScriptRunner::doShot(Line& l) {
+    if (l.rest.empty()) return fail(BadScript, l.number, "shot needs a file name");
+    if (!writeShot(backend_.engine().framebuffer(), l.rest))
+        return fail(BadScript, l.number, "could not write " + l.rest);
+    return Ok;
 }
 
 int ScriptRunner::runText(const std::string& text) {

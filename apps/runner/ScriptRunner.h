@@ -2,6 +2,7 @@
 #pragma once
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless/HeadlessBackend.h"
@@ -26,6 +27,18 @@ class ScriptRunner {
     float frameSeconds = 1.f / 60;
 
   private:
+    // The commands: one handler each, looked up by the line's first word.
+    struct Line;
+    static const std::vector<std::pair<std::string, int (ScriptRunner::*)(Line&)>>& commands();
+    int doTap(Line& l);
+    int doType(Line& l);
+    int doKey(Line& l);
+    int doFrames(Line& l);
+    int doText(Line& l);
+    int doScreen(Line& l);
+    int doShown(Line& l);
+    int doList(Line& l);
+    int doShot(Line& l);
     int fail(int code, int lineNo, const std::string& message);
     headless::Backend& backend_;
     std::ostream& out_;

@@ -8,13 +8,6 @@
 namespace eng {
 namespace {
 Engine* g_current = nullptr;
-
-// The control a press lands on: the nearest button or text field holding the hit element.
-ui::Element* controlOf(ui::Element* hit) {
-    for (ui::Element* e = hit; e; e = e->parent())
-        if (dynamic_cast<ui::Button*>(e) || dynamic_cast<ui::TextField*>(e)) return e;
-    return hit;
-}
 } // namespace
 
 std::shared_ptr<Behaviour> Scene::find(const std::string& objectName) const {
@@ -136,7 +129,7 @@ void Engine::deliver(const Pending& p) {
     switch (p.kind) {
     case Pending::Down: {
         in.pointerHeld = true;
-        ui::Element* target = controlOf(hitAt(p.x, p.y));
+        ui::Element* target = ui::controlOf(hitAt(p.x, p.y));
         // A press away from the focused field ends its editing (without Return).
         if (auto f = focused_.lock(); f && target != f.get()) {
             focused_.reset();
@@ -153,7 +146,7 @@ void Engine::deliver(const Pending& p) {
         auto pressed = pressed_.lock();
         pressed_.reset();
         if (!pressed || !pressed->isShown()) break;
-        ui::Element* target = controlOf(hitAt(p.x, p.y));
+        ui::Element* target = ui::controlOf(hitAt(p.x, p.y));
         if (target != pressed.get()) break; // slid off: no tap
         if (auto field = std::dynamic_pointer_cast<ui::TextField>(pressed)) {
             focused_ = field;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/render/Render.h"
-#include "platform/ui/Element.h"
+#include "platform/ui/Widgets.h"
 
 namespace eng {
 

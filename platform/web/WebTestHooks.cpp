@@ -4,7 +4,6 @@
 #include <emscripten.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 
 #include "platform/web/WebBackend.h"
@@ -12,12 +11,6 @@
 namespace {
 
 std::string g_reply;
-
-void walk(ui::Element& e, const std::function<void(ui::Element&)>& f) {
-    f(e);
-    for (auto& c : e.children())
-        walk(*c, f);
-}
 
 void appendJsonString(std::string& out, const std::string& s) {
     out += '"';
@@ -64,14 +57,10 @@ EMSCRIPTEN_KEEPALIVE const char* brindel_web_controls(const char* name) {
     if (eng::Scene* s = scene()) {
         const std::string wanted = name;
         const float scale = s->canvas().scale();
-        walk(s->root(), [&](ui::Element& e) {
-            if (!e.isShown()) return;
-            auto* b = dynamic_cast<ui::Button*>(&e);
-            bool named = e.name() == wanted && (b || dynamic_cast<ui::TextField*>(&e) || e.raycastTarget());
-            if (!(b && b->operation() == wanted) && !named) return;
+        for (ui::Element* e : ui::controlsNamed(s->root(), wanted)) {
             if (g_reply.size() > 1) g_reply += ',';
-            appendRect(g_reply, e, scale);
-        });
+            appendRect(g_reply, *e, scale);
+        }
     }
     g_reply += "]";
     return g_reply.c_str();
@@ -83,24 +72,20 @@ EMSCRIPTEN_KEEPALIVE const char* brindel_web_elements(const char* name) {
     if (eng::Scene* s = scene()) {
         const std::string wanted = name;
         const float scale = s->canvas().scale();
-        walk(s->root(), [&](ui::Element& e) {
-            if (e.name() != wanted) return;
+        for (ui::Element* e : ui::elementsNamed(s->root(), wanted)) {
             if (g_reply.size() > 1) g_reply += ',';
             g_reply += "{\"kind\":";
-            appendJsonString(g_reply, e.kind());
+            appendJsonString(g_reply, e->kind());
             g_reply += ",\"shown\":";
-            g_reply += e.isShown() ? "true" : "false";
-            std::string text;
-            if (auto* l = dynamic_cast<ui::Label*>(&e)) text = l->text();
-            if (auto* t = dynamic_cast<ui::TextField*>(&e)) text = t->text();
+            g_reply += e->isShown() ? "true" : "false";
             g_reply += ",\"text\":";
-            appendJsonString(g_reply, text);
-            if (auto* l = dynamic_cast<ui::Label*>(&e)) // characters drawn as a box
+            appendJsonString(g_reply, ui::textOf(*e));
+            if (auto* l = dynamic_cast<ui::Label*>(e)) // characters drawn as a box
                 g_reply += ",\"nodraw\":" + std::to_string(l->fit().nodraw);
             g_reply += ",\"rect\":";
-            appendRect(g_reply, e, scale);
+            appendRect(g_reply, *e, scale);
             g_reply += '}';
-        });
+        }
     }
     g_reply += "]";
     return g_reply.c_str();

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/render/Render.h"
-#include "platform/ui/Element.h"
+#include "platform/ui/TextField.h"
 
 namespace {
 

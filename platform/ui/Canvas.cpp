@@ -1,0 +1,93 @@
+// A screen's root: design size from the pixel size, hit testing, dirty area and its redraw.
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/ui/Animator.h"
+#include "platform/ui/Tree.h"
+
+namespace ui {
+
+Canvas::Canvas() : root_(std::make_shared<Element>("root")) {
+    root_->canvas_ = this;
+    root_->setPlacement(Placement::fill());
+}
+
+Canvas::~Canvas() {
+    root_->canvas_ = nullptr;
+}
+
+void Canvas::setPixelSize(int w, int h) {
+    pw_ = std::max(1, w);
+    ph_ = std::max(1, h);
+    scale_ = pw_ / 1080.f;
+    dw_ = 1080;
+    dh_ = ph_ / scale_;
+    if (dh_ < 1600) { // a landscape window: keep a usable height, widen instead
+        scale_ = ph_ / 1600.f;
+        dh_ = 1600;
+        dw_ = pw_ / scale_;
+    }
+    markAllDirty();
+}
+
+Element* Canvas::hit(float x, float y) {
+    WalkGuard g(*this);
+    // The last shown target in drawing order is the one on top.
+    Element* top = nullptr;
+    walk(*root_, [&](Element& e) {
+        if (!e.active()) return Visit::SkipChildren;
+        if (e.raycastTarget() && e.rect().contains(x, y)) top = &e;
+        return Visit::Continue;
+    });
+    return top;
+}
+
+void Canvas::markDirty(const Rect& r) {
+    gfx::IRect px{int(std::floor(r.x * scale_)) - 2, int(std::floor(r.y * scale_)) - 2,
+                  int(std::ceil(r.w * scale_)) + 5, int(std::ceil(r.h * scale_)) + 5};
+    px = gfx::intersect(px, {0, 0, pw_, ph_});
+    if (px.empty()) return;
+    dirtyPx_ = dirtyPx_.empty() ? px : gfx::unite(dirtyPx_, px);
+}
+
+void Canvas::markAllDirty() {
+    dirtyPx_ = {0, 0, pw_, ph_};
+}
+
+gfx::IRect Canvas::draw(gfx::Framebuffer& fb) {
+    if (fb.width != pw_ || fb.height != ph_) {
+        fb.resize(pw_, ph_);
+        markAllDirty();
+    }
+    gfx::IRect clip = gfx::intersect(dirtyPx_, fb.bounds());
+    dirtyPx_ = {};
+    if (clip.empty()) return {};
+    WalkGuard g(*this);
+    gfx::clear(fb, clip, background);
+    walk(*root_, [&](Element& e) {
+        if (!e.active()) return Visit::SkipChildren;
+        e.draw(fb, clip, scale_);
+        return Visit::Continue;
+    });
+    return clip;
+}
+
+void Canvas::checkEditable(const char* what) const {
+    if (walking_ > 0)
+        throw std::logic_error(std::string(what) +
+                               " while the widget tree is being walked; do it in a deferred step instead");
+}
+
+std::vector<Animator*> Canvas::animators() {
+    std::vector<Animator*> out;
+    walk(*root_, [&](Element& e) {
+        if (auto* a = dynamic_cast<Animator*>(&e)) out.push_back(a);
+        return Visit::Continue;
+    });
+    return out;
+}
+
+} // namespace ui

@@ -1,0 +1,54 @@
+// Root of a screen's tree: design size, hit testing, dirty area, guard against edits mid-walk.
+#pragma once
+#include <vector>
+
+#include "platform/render/Render.h"
+#include "platform/ui/Element.h"
+
+namespace ui {
+
+class Animator;
+
+class Canvas {
+  public:
+    Canvas();
+    ~Canvas();
+    Element& root() { return *root_; }
+    const ElementPtr& rootPtr() const { return root_; }
+
+    // Design size from a pixel size: 1080 design units across, height by aspect.
+    void setPixelSize(int w, int h);
+    int pixelWidth() const { return pw_; }
+    int pixelHeight() const { return ph_; }
+    float scale() const { return scale_; }
+    Rect designRect() const { return {0, 0, dw_, dh_}; }
+
+    // Topmost shown element under a design point that blocks taps.
+    Element* hit(float x, float y);
+
+    void markDirty(const Rect& r);
+    void markAllDirty();
+    bool dirty() const { return !dirtyPx_.empty(); }
+    // Redraws only the dirty area; returns the redrawn pixel rectangle (empty: nothing drawn).
+    gfx::IRect draw(gfx::Framebuffer& fb);
+
+    // Tree walks in progress; structural edits during a walk fail.
+    struct WalkGuard {
+        explicit WalkGuard(Canvas& c) : c(c) { ++c.walking_; }
+        ~WalkGuard() { --c.walking_; }
+        Canvas& c;
+    };
+    void checkEditable(const char* what) const;
+
+    std::vector<Animator*> animators();
+    gfx::RGBA background{245, 240, 255, 255};
+
+  private:
+    ElementPtr root_;
+    int pw_ = 1080, ph_ = 2400;
+    float dw_ = 1080, dh_ = 2400, scale_ = 1;
+    gfx::IRect dirtyPx_{};
+    int walking_ = 0;
+};
+
+} // namespace ui

@@ -1,0 +1,31 @@
+// A text label. Text is shown literally: names are never read as markup.
+#pragma once
+#include <string>
+
+#include "platform/ui/Element.h"
+#include "platform/ui/TextLook.h"
+
+namespace ui {
+
+class Label : public Element {
+  public:
+    using Element::Element;
+    const char* kind() const override { return "label"; }
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    const TextLook& look() const { return look_; }
+    void setLook(const TextLook& look);
+    // Whether the text fits its box at the current size (after shrinking).
+    gfx::TextFit fit() const;
+    void draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const override;
+
+  protected:
+    ElementPtr cloneSelf() const override;
+    void copyLabelTo(Label& other) const;
+
+  private:
+    std::string text_;
+    TextLook look_;
+};
+
+} // namespace ui

@@ -1,0 +1,133 @@
+// The name field: typing filtered to what a name may hold, backspace, focus and end of editing.
+#include "platform/ui/TextField.h"
+
+namespace ui {
+
+void TextField::setText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    markDirty();
+}
+
+namespace {
+// Decodes one UTF-8 sequence; returns its length, or 0 when the bytes are not valid UTF-8.
+size_t decode(std::string_view s, size_t i, char32_t& cp) {
+    unsigned char c = s[i];
+    size_t n;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        unsigned char cc = s[i + k];
+        if ((cc & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+bool droppedFromNames(char32_t cp) {
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true; // control characters
+    if (cp >= 0x202A && cp <= 0x202E) return true;            // bidi embeddings and overrides
+    if (cp >= 0x2066 && cp <= 0x2069) return true;            // bidi isolates
+    return false;
+}
+} // namespace
+
+size_t utf8Length(std::string_view s) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size();) {
+        char32_t cp;
+        size_t len = decode(s, i, cp);
+        i += len ? len : 1;
+        ++n;
+    }
+    return n;
+}
+
+void TextField::insert(std::string_view in) {
+    std::string t = text_;
+    size_t count = utf8Length(t);
+    for (size_t i = 0; i < in.size();) {
+        char32_t cp;
+        size_t len = decode(in, i, cp);
+        if (!len) { // invalid bytes never reach a name
+            ++i;
+            continue;
+        }
+        if (!droppedFromNames(cp)) {
+            if (limit_ > 0 && count >= size_t(limit_)) break;
+            t.append(in.substr(i, len));
+            ++count;
+        }
+        i += len;
+    }
+    setText(std::move(t));
+}
+
+void TextField::backspace() {
+    if (text_.empty()) return;
+    size_t i = text_.size() - 1;
+    while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80)
+        --i;
+    std::string t = text_.substr(0, i);
+    setText(std::move(t));
+}
+
+void TextField::setFocused(bool on) {
+    if (focused_ == on) return;
+    focused_ = on;
+    markDirty();
+}
+
+void TextField::endEdit() {
+    bool was = focused_;
+    setFocused(false);
+    if (!was) return;
+    auto handlers = endEdit_;
+    for (auto& h : handlers)
+        h(text_);
+}
+
+void TextField::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const {
+    Image::draw(fb, clip, s);
+    Rect r = rect();
+    float p = look_.padding;
+    gfx::IRect box = gfx::intersect(clip, pixelRect(s));
+    TextLook l = look_;
+    std::string shown = text_;
+    if (shown.empty() && !focused_) {
+        shown = placeholder_;
+        l.color.a *= 0.45f;
+    }
+    if (focused_) shown += "|";
+    gfx::drawText(fb, box, (r.x + p) * s, (r.y + p) * s, (r.w - 2 * p) * s, (r.h - 2 * p) * s, shown,
+                  styleOf(l, s));
+}
+
+ElementPtr TextField::cloneSelf() const {
+    auto e = std::make_shared<TextField>(name());
+    copyImageTo(*e);
+    e->text_ = text_;
+    e->placeholder_ = placeholder_;
+    e->look_ = look_;
+    e->limit_ = limit_;
+    return e;
+}
+
+} // namespace ui
