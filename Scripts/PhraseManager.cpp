@@ -1,6 +1,8 @@
-// Pool of the selected packs in pack-list order; draws with replacement.
+// Pool of the selected packs in pack-list order; draws with replacement, or, with fresh categories
+// on, from what this device has not shown yet.
 #include "Scripts/PhraseManager.h"
 
+#include "Scripts/GameSettings.h"
 #include "Scripts/MenuSelector.h"
 #include "Scripts/PhraseMaker.h"
 #include "Scripts/TurnManager.h"
@@ -11,6 +13,8 @@ void PhraseManager::Start() {
 }
 
 void PhraseManager::CreateModeList() {
+    noRepeat = GameSettings::Load().noRepeat;
+    if (noRepeat) history.Load();
     if (MenuSelector::Instance && PhraseMaker::Instance)
         for (auto& mode : MenuSelector::Instance->ModeList) {
             if (!mode->selected) continue;
@@ -26,11 +30,12 @@ void PhraseManager::GeneratePhrases() {
         if (auto t = text1.lock()) t->setText("");
         return;
     }
-    int index = svc::randomRange(0, int(ModeList.size()));
+    int index = noRepeat ? history.Draw(ModeList) : svc::randomRange(0, int(ModeList.size()));
     int roll = svc::randomRange(1, 101);
     int count = roll <= 65 ? 3 : 4;
     const std::string& phrase = ModeList[index]->phrase;
     svc::log(phrase);
+    if (noRepeat) history.Shown(phrase);
     auto tm = TurnManager.lock();
     std::string verb = tm && tm->currentlyInCoop ? "Citez " : "Cite ";
     if (auto t = text1.lock()) t->setText(verb + std::to_string(count) + " " + phrase);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Scripts/PhraseData.h"
+#include "Scripts/PromptHistory.h"
 #include "platform/engine/Engine.h"
 
 class TurnManager;
@@ -13,6 +14,9 @@ class PhraseManager : public eng::Behaviour {
     std::vector<std::shared_ptr<PhraseData>> ModeList; // the pool
     std::weak_ptr<::TurnManager> TurnManager;
     ui::Handle<ui::Label> text1;
+    // Fresh categories (a setting, off by default): deal from what this device has not shown yet.
+    bool noRepeat = false;
+    PromptHistory history;
 
     void Start() override;
     void CreateModeList();

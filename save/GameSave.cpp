@@ -34,6 +34,10 @@ std::string filePath() {
     return svc::joinPath(svc::dataDir(), kFileName);
 }
 
+store::Store storeBeside(std::string_view fileName) {
+    return store::Store(svc::joinPath(svc::dataDir(), fileName), g_fs ? *g_fs : store::posixFileSystem());
+}
+
 void setFileSystem(store::FileSystem* fs) {
     g_fs = fs;
 }

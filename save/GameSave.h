@@ -9,6 +9,7 @@
 #include "Scripts/ModeData.h"
 #include "platform/store/Error.h"
 #include "platform/store/FileSystem.h"
+#include "platform/store/Store.h"
 
 namespace save {
 
@@ -42,6 +43,10 @@ store::Result<std::vector<std::shared_ptr<ModeData>>> loadModeList(const std::st
 store::Status saveBool(const std::string& key, bool value);
 store::Status saveInt(const std::string& key, int32_t value);
 store::Status saveModeList(const std::string& key, const std::vector<std::shared_ptr<ModeData>>& list);
+
+// A store of its own in the save file's folder, through the same file calls and atomic write: what
+// the game keeps beyond the settings lives there, so the save file stays what the settings make it.
+store::Store storeBeside(std::string_view fileName);
 
 // The file calls saves go through (null: POSIX). Back ends with their own file system and tests set it.
 void setFileSystem(store::FileSystem* fs);

@@ -134,6 +134,8 @@ void buildTitle(eng::Scene& s) {
                                "Son", 540, 170);
     auto vibration = settingSwitch(s, *sCard, sm, &SettingsManager::ToggleVibration, "ToggleVibration",
                                    "vibrationValue", "Vibration", 730, 170);
+    auto noRepeat = settingSwitch(s, *sCard, sm, &SettingsManager::ToggleNoRepeat, "ToggleNoRepeat",
+                                  "noRepeatValue", "Éviter les catégories déjà vues", 920, 240);
     button(s, *sCard, sm, &SettingsManager::CloseSettings, "CloseSettings",
            Placement{0, 1, 1, 1, 90, -250, -90, -80}, kGood, "C'est bon", true, gfx::Icon::Tick);
     settings->setActive(false);
@@ -147,6 +149,7 @@ void buildTitle(eng::Scene& s) {
     sm->countdownValue = countdown;
     sm->soundValue = sound;
     sm->vibrationValue = vibration;
+    sm->noRepeatValue = noRepeat;
     sm->rulesText = rulesText;
     sm->rulesPattern = kRules;
     gm->links = {settings::twitterUrl(), settings::discordUrl(), settings::storeUrl(), settings::vexiloUrl(),
