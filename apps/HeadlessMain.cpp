@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/PackNames.h"
 #include "Scripts/PhraseMaker.h"
+#include "Scripts/PhraseTables.h"
 #include "apps/runner/ScriptRunner.h"
 #include "apps/runner/Soak.h"
 #include "scenes/Scenes.h"
@@ -23,7 +25,7 @@ int usage() {
            "  brindel-headless script FILE [--seed N] [--players \"A,B\"] [--packs \"Tout doux,Culture G\"]\n"
            "                          [--save-dir DIR] [--log FILE] [--effects FILE] [--size WxH]\n"
            "  brindel-headless demo [--seed N] [--save-dir DIR]\n"
-           "  brindel-headless catalogue\n"
+           "  brindel-headless catalogue [themes]\n"
            "  brindel-headless soak [--games N] [--seed N] [--save-dir DIR] [--draw] [--every N]\n";
     return 2;
 }
@@ -136,7 +138,31 @@ int demo(Args a) {
     return 0;
 }
 
-int catalogue() {
+// Each pack's size, then each of its stated themes with its entries and its share of the pack.
+void printThemes() {
+    const std::pair<const char*, const phrases::Table*> tables[] = {
+        {packs::ToutDoux, &phrases::toutDouxTable()},
+        {packs::NoLimit, &phrases::noLimitTable()},
+        {packs::CultureG, &phrases::cultureTable()}};
+    for (auto [pack, table] : tables) {
+        const size_t n = table->phrases.size();
+        std::cout << pack << '\t' << n << " entries\n";
+        for (const phrases::Theme& theme : table->themes) {
+            size_t k = 0;
+            for (const char* tag : table->tags)
+                k += std::string(tag) == theme.tag;
+            char share[16];
+            std::snprintf(share, sizeof share, "%.1f %%", 100.0 * double(k) / double(n));
+            std::cout << "  " << theme.label << '\t' << k << '\t' << share << '\n';
+        }
+    }
+}
+
+int catalogue(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[2]) == "themes") {
+        printThemes();
+        return 0;
+    }
     auto maker = std::make_shared<PhraseMaker>();
     maker->Start();
     for (auto& e : maker->PhraseList)
@@ -190,7 +216,7 @@ int main(int argc, char** argv) {
         if (!parse(argc, argv, 2, a, false)) return usage();
         return demo(a);
     }
-    if (cmd == "catalogue") return catalogue();
+    if (cmd == "catalogue") return catalogue(argc, argv);
     if (cmd == "soak") return soakCommand(argc, argv);
     return usage();
 }
