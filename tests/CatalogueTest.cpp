@@ -1,5 +1,6 @@
-// The shipped catalogue: pack grouping, the form of each phrase, no repeats, and French spelling.
-// Every phrase is shown after "Cite 3 " or "Citez 4 ", so a bad one is seen by every group that draws it.
+// The shipped catalogue: pack grouping, the form of each phrase, its voice, French typography, the
+// themes and templates of each pack, near repeats, the font that draws it, and French spelling.
+// Every phrase is shown after « Cite 3 » or « Citez 4 », so a bad one is seen by every group that draws it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
