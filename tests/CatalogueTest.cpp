@@ -20,7 +20,7 @@
 #include "Scripts/PhraseMaker.h"
 #include "Scripts/PhraseTables.h"
 #include "platform/render/FontFace.h"
-#include "platform/ui/Element.h"
+#include "platform/ui/Label.h"
 #include "tests/support/Harness.h"
 
 namespace {
