@@ -67,7 +67,8 @@ TEST(PromptHistoryTest, FourGamesInARowShowNoCategoryTwice) {
     }
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), all.size());
     // The save file holds the switch, not the history.
-    EXPECT_EQ(testing_support::readBytes(dir.file("brindel.sav")).find("tequila"), std::string::npos);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(testing_support::readBytes(dir.file("brindel.sav")).find(all.front()), std::string::npos);
 }
 
 // The deck restarts once the selected packs are all shown; what other packs showed stays shown;
