@@ -1,11 +1,13 @@
 // libFuzzer target: arbitrary bytes typed into a name field, then laid out and drawn in boxes of any
-// size. Besides "no crash", what the field keeps is valid UTF-8 within its limit, drawing never writes
-// outside its clip, and measuring agrees with drawing.
+// size, with and without the text fallback. Besides "no crash", what the field keeps is valid UTF-8 within
+// its limit, drawing never writes outside its clip, and measuring agrees with drawing.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/fonts/ShapedTextFallback.h"
 #include "platform/render/Render.h"
+#include "platform/render/TextFallback.h"
 #include "platform/ui/TextField.h"
 
 namespace {
@@ -40,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (unsigned char c : kept)
         if (c < 0x20 || c == 0x7F) std::abort();
 
+    // Every other input goes through the text fallback, as names do on every back end.
+    static fonts::ShapedTextFallback shaped(std::make_unique<fonts::PinnedFonts>());
+    gfx::ScopedTextFallback installed(data[3] & 2 ? &shaped : nullptr);
     static gfx::Framebuffer fb;
     if (fb.width == 0) fb.resize(300, 200);
     const gfx::RGBA paper{10, 20, 30, 255};
@@ -53,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::string_view t : {text, std::string_view(kept)}) {
         gfx::TextFit measured = gfx::measureText(t, boxW, boxH, style);
         gfx::TextFit drawn = gfx::drawText(fb, clip, 20, 20, boxW, boxH, t, style);
-        if (measured.size != drawn.size || measured.lines != drawn.lines || measured.fits != drawn.fits)
+        if (measured.size != drawn.size || measured.lines != drawn.lines || measured.fits != drawn.fits ||
+            measured.nodraw != drawn.nodraw)
             std::abort();
     }
     // Nothing outside the clip changed.
