@@ -18,6 +18,8 @@ EM_JS(void, jsInstallPresent, (), {
     var canvas = document.getElementById("canvas");
     Module.brindelCanvas = canvas;
     Module.brindelCtx = canvas.getContext("2d", {alpha: false});
+    /* What the canvas shows, for the tests and the share: RGBA rows from the top. */
+    Module.brindelReadCanvas = function(x, y, w, h) { return Module.brindelCtx.getImageData(x, y, w, h).data; };
     var exact = null; /* device pixels, from the observer when the browser gives them */
     function report() {
         var r = canvas.getBoundingClientRect();

@@ -177,7 +177,7 @@ EM_JS(void, jsInstallTestHooks, (), {
             var w = _brindel_web_fb_width();
             var h = _brindel_web_fb_height();
             if (c.width !== w || c.height !== h) return -1;
-            var shown = Module.brindelCtx.getImageData(0, 0, w, h).data;
+            var shown = Module.brindelReadCanvas(0, 0, w, h);
             var fb = HEAPU8.subarray(_brindel_web_fb_pixels(), _brindel_web_fb_pixels() + w * h * 4);
             var bad = 0;
             for (var i = 0; i < w * h * 4; i += 4) {
@@ -185,6 +185,8 @@ EM_JS(void, jsInstallTestHooks, (), {
             }
             return bad;
         },
+        /* RGBA of a rectangle of the canvas, in canvas pixels, as an array. */
+        canvasPixels: function(x, y, w, h) { return Array.from(Module.brindelReadCanvas(x, y, w, h)); },
         benchFullFrames: function(count, part) { return _brindel_web_bench_full_frames(count, part || 0); }
     };
     window.brindel = hooks;

@@ -1,6 +1,16 @@
-// Debian's Chromium for the browser tests and the web benchmark: found on PATH, never downloaded.
-import { accessSync, constants } from "node:fs";
+// The three engines players bring, from Debian's packages, behind one small interface for the browser
+// tests and the web benchmark: Chromium (playwright-core), Firefox ESR over WebDriver BiDi
+// (puppeteer-core) and WebKit (WebKitWebDriver driving MiniBrowser, W3C WebDriver through webdriverio;
+// it needs a display: tests/e2e/run.sh runs it under xvfb-run). No browser is ever downloaded.
+import { spawn } from "node:child_process";
+import { accessSync, constants, mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import os from "node:os";
 import path from "node:path";
+
+import { decodePng } from "./png.mjs";
+
+export const ENGINES = ["chromium", "firefox", "webkit"];
 
 export const LAUNCH_ARGS = [
   "--headless",
@@ -12,10 +22,9 @@ export const LAUNCH_ARGS = [
   "--disable-sync",
 ];
 
-export function chromiumPath() {
-  const names = ["chromium", "chromium-browser"];
+function findExecutable(names, extraDirs = []) {
   const dirs = (process.env.PATH || "").split(path.delimiter).filter(Boolean);
-  for (const dir of [...dirs, "/usr/bin"])
+  for (const dir of [...dirs, "/usr/bin", ...extraDirs])
     for (const name of names) {
       const candidate = path.join(dir, name);
       try {
@@ -23,5 +32,275 @@ export function chromiumPath() {
         return candidate;
       } catch {}
     }
-  throw new Error("Chromium not found on PATH: apt-get install chromium");
+  return null;
+}
+
+export function chromiumPath() {
+  const found = findExecutable(["chromium", "chromium-browser"]);
+  if (!found) throw new Error("Chromium not found on PATH: apt-get install chromium");
+  return found;
+}
+
+function firefoxPath() {
+  const found = findExecutable(["firefox-esr", "firefox"]);
+  if (!found) throw new Error("Firefox not found on PATH: apt-get install firefox-esr");
+  return found;
+}
+
+function webkitPaths() {
+  const driver = findExecutable(["WebKitWebDriver"]);
+  if (!driver) throw new Error("WebKitWebDriver not found: apt-get install webkit2gtk-driver");
+  const browser = findExecutable(["MiniBrowser"], ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1", "/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1"]);
+  if (!browser) throw new Error("MiniBrowser not found: apt-get install libwebkit2gtk-4.1-0");
+  return { driver, browser };
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = createServer();
+    s.once("error", reject);
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+// What every engine's tab offers. Coordinates are CSS pixels of the viewport.
+class Tab {
+  constructor(engine, touch) {
+    this.engine = engine;
+    this.touch = touch; // taps are touches (else mouse clicks)
+  }
+  // Polls `fn(arg)` in the page until it is truthy.
+  async waitFor(fn, arg, what, timeout = 15000) {
+    const end = Date.now() + timeout;
+    let last;
+    for (;;) {
+      try {
+        if (await this.evaluate(fn, arg)) return;
+      } catch (e) {
+        last = e; // a page between two loads
+      }
+      if (Date.now() > end) throw new Error(`${this.engine}: timed out waiting for ${what}${last ? ` (${String(last.message).split("\n")[0]})` : ""}`);
+      await sleep(50);
+    }
+  }
+  // The viewport as a decoded PNG, in device pixels.
+  async shot() {
+    return decodePng(await this.screenshotPng());
+  }
+}
+
+class ChromiumTab extends Tab {
+  static async open({ width, height, scale }) {
+    const { chromium } = await import("playwright-core");
+    const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: LAUNCH_ARGS });
+    const context = await browser.newContext({
+      viewport: { width, height },
+      deviceScaleFactor: scale,
+      hasTouch: true,
+      isMobile: true,
+      acceptDownloads: true,
+      locale: "fr-FR",
+    });
+    const page = await context.newPage();
+    const tab = new ChromiumTab("chromium", true);
+    Object.assign(tab, { browser, context, page, scale });
+    return tab;
+  }
+  async grant(origin) {
+    // Granting some permissions denies every other one: the wake lock is listed too.
+    await this.context.grantPermissions(["clipboard-read", "clipboard-write", "screen-wake-lock"], { origin });
+  }
+  onError(cb) {
+    this.page.on("pageerror", (e) => cb(String(e)));
+    this.page.on("console", (m) => {
+      if (m.type() === "error") cb(m.text());
+    });
+  }
+  evaluate(fn, arg) {
+    return this.page.evaluate(fn, arg);
+  }
+  goto(url) {
+    return this.page.goto(url);
+  }
+  reload() {
+    return this.page.reload();
+  }
+  tap(x, y) {
+    return this.page.touchscreen.tap(x, y);
+  }
+  type(text) {
+    return this.page.keyboard.type(text);
+  }
+  press(key) {
+    return this.page.keyboard.press(key);
+  }
+  setViewport(width, height) {
+    return this.page.setViewportSize({ width, height });
+  }
+  screenshotPng() {
+    return this.page.screenshot({ scale: "device" });
+  }
+  close() {
+    return this.browser.close();
+  }
+}
+
+class FirefoxTab extends Tab {
+  static async open({ width, height, scale }) {
+    const { default: puppeteer } = await import("puppeteer-core");
+    const profile = mkdtempSync(path.join(os.tmpdir(), "brindel-firefox-"));
+    const browser = await puppeteer.launch({
+      browser: "firefox",
+      executablePath: firefoxPath(),
+      headless: true,
+      userDataDir: profile,
+      extraPrefsFirefox: { "intl.accept_languages": "fr-FR", "browser.download.dir": profile, "browser.download.folderList": 2 },
+    });
+    const page = (await browser.pages())[0] || (await browser.newPage());
+    await page.setViewport({ width, height, deviceScaleFactor: scale });
+    const tab = new FirefoxTab("firefox", false);
+    Object.assign(tab, { browser, page, scale, profile });
+    return tab;
+  }
+  async grant() {}
+  onError(cb) {
+    this.page.on("pageerror", (e) => cb(String(e)));
+    this.page.on("console", (m) => {
+      if (m.type() === "error") cb(m.text());
+    });
+  }
+  evaluate(fn, arg) {
+    return this.page.evaluate(fn, arg);
+  }
+  goto(url) {
+    return this.page.goto(url);
+  }
+  reload() {
+    return this.page.reload();
+  }
+  async tap(x, y) {
+    await this.page.mouse.click(Math.round(x), Math.round(y));
+  }
+  type(text) {
+    return this.page.keyboard.type(text);
+  }
+  press(key) {
+    return this.page.keyboard.press(key);
+  }
+  setViewport(width, height) {
+    return this.page.setViewport({ width, height, deviceScaleFactor: this.scale });
+  }
+  async screenshotPng() {
+    return Buffer.from(await this.page.screenshot({ type: "png" }));
+  }
+  async close() {
+    await this.browser.close();
+    rmSync(this.profile, { recursive: true, force: true });
+  }
+}
+
+// MiniBrowser's window holds more than the page: the window is sized so that the page gets the size asked.
+class WebkitTab extends Tab {
+  static async open({ width, height }) {
+    const { remote } = await import("webdriverio");
+    const { driver, browser: mini } = webkitPaths();
+    const port = await freePort();
+    const proc = spawn(driver, [`--port=${port}`, "--host=127.0.0.1"], { stdio: ["ignore", "ignore", "pipe"] });
+    let driverErr = "";
+    proc.stderr.on("data", (d) => (driverErr += d));
+    const exited = new Promise((r) => proc.once("exit", r));
+    let client;
+    for (let i = 0; ; ++i) {
+      try {
+        client = await remote({
+          hostname: "127.0.0.1",
+          port,
+          path: "/",
+          logLevel: "error",
+          connectionRetryCount: 0,
+          capabilities: {
+            browserName: "MiniBrowser",
+            "wdio:enforceWebDriverClassic": true,
+            "webkitgtk:browserOptions": { binary: mini, args: ["--automation"] },
+          },
+        });
+        break;
+      } catch (e) {
+        if (i > 50 || proc.exitCode !== null) {
+          proc.kill();
+          throw new Error(`webkit: no WebDriver session: ${e.message} ${driverErr}`);
+        }
+        await sleep(100);
+      }
+    }
+    const tab = new WebkitTab("webkit", false);
+    Object.assign(tab, { client, proc, exited, scale: 1 });
+    await tab.setViewport(width, height);
+    return tab;
+  }
+  async grant() {}
+  onError(cb) {
+    // WebDriver classic has no console events: the page's own errors are gathered in the page.
+    this.errorSink = cb;
+  }
+  evaluate(fn, arg) {
+    return this.client.execute(fn, arg);
+  }
+  async goto(url) {
+    await this.client.url(url);
+  }
+  async reload() {
+    await this.client.refresh();
+  }
+  async tap(x, y) {
+    await this.client
+      .action("pointer", { parameters: { pointerType: "mouse" } })
+      .move({ x: Math.round(x), y: Math.round(y), origin: "viewport" })
+      .down({ button: 0 })
+      .up({ button: 0 })
+      .perform();
+  }
+  async type(text) {
+    await this.client.keys([...text]);
+  }
+  async press(key) {
+    const codes = { Enter: "\uE007", Backspace: "\uE003", Escape: "\uE00C" };
+    await this.client.keys([codes[key] || key]);
+  }
+  async setViewport(width, height) {
+    for (let i = 0; i < 4; ++i) {
+      const inner = await this.client.execute(() => [innerWidth, innerHeight]);
+      if (inner[0] === width && inner[1] === height) return;
+      const outer = await this.client.getWindowRect();
+      await this.client.setWindowRect(null, null, outer.width + width - inner[0], outer.height + height - inner[1]);
+      await sleep(100);
+    }
+    const inner = await this.client.execute(() => [innerWidth, innerHeight]);
+    throw new Error(`webkit: the page cannot be sized ${width}x${height} (it is ${inner})`);
+  }
+  async screenshotPng() {
+    return Buffer.from(await this.client.takeScreenshot(), "base64");
+  }
+  async close() {
+    try {
+      await this.client.deleteSession();
+    } finally {
+      this.proc.kill();
+      await this.exited;
+    }
+  }
+}
+
+// A tab of `engine` whose page is `width` x `height` CSS px; `scale` device pixels per CSS px where
+// the engine can be told so (WebKit's MiniBrowser under Xvfb stays at 1).
+export function openTab(engine, size) {
+  if (engine === "chromium") return ChromiumTab.open(size);
+  if (engine === "firefox") return FirefoxTab.open(size);
+  if (engine === "webkit") return WebkitTab.open(size);
+  throw new Error(`unknown engine ${engine}: one of ${ENGINES.join(", ")}`);
 }

@@ -1,56 +1,90 @@
-// Browser tests of the phone build: Debian's Chromium at a phone's size with touch plays whole games
-// through the page, as a group would: names typed through the page's own input (keyboard and IME
-// composition), packs chosen, every turn revealed and judged, the countdown run out once, the ranking,
-// the share, a rotation, a reload that must keep the saves, and a start with no network.
-// The canvas has no DOM controls: window.brindel (platform/web/WebTestHooks.cpp) says where they are.
+// Browser tests of the phone build, in one engine a run (BRINDEL_ENGINE: chromium, firefox or webkit;
+// tests/e2e/run.sh runs all three). They play whole games through the page as a group would: names typed
+// through the page's own input, packs chosen, every turn revealed and judged, the countdown run out once
+// with its buzzer, the ranking, the share, a rotation, the accents of the name field, a reload that must
+// keep the saves, and a start with the server gone. Taps are touches where the engine offers touch,
+// mouse clicks otherwise. The canvas has no DOM controls: window.brindel (platform/web/WebTestHooks.cpp)
+// says where they are.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 
 import { startServer } from "../../web/server.mjs";
 import { decodePng } from "./png.mjs";
-import { chromiumPath, LAUNCH_ARGS } from "./browser.mjs";
+import { ENGINES, openTab } from "./browser.mjs";
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const DIST = process.env.BRINDEL_WEB_DIST || path.join(ROOT, "build/web/dist");
-const PHONE = { width: 412, height: 915, scale: 2.625 };
+const ENGINE = process.env.BRINDEL_ENGINE || "chromium";
+assert.ok(ENGINES.includes(ENGINE), `BRINDEL_ENGINE=${ENGINE}: one of ${ENGINES.join(", ")}`);
+// WebKit's MiniBrowser window is never narrower than 447 px, and Xvfb gives it 2 device px per CSS px.
+const PHONE = ENGINE === "webkit" ? { width: 448, height: 915, scale: 2 } : { width: 412, height: 915, scale: 2.625 };
+const SHORT = { width: ENGINE === "webkit" ? 448 : 360, height: 560 };
 const px = (css) => Math.round(css * PHONE.scale);
 
-let server, url, browser, context, page;
+let server, url, port, tab;
 const pageErrors = [];
 
 // ---- helpers ----
 
-async function hooks(fn, arg) {
-  return page.evaluate(fn, arg);
-}
+const hooks = (fn, arg) => tab.evaluate(fn, arg);
 const screen = () => hooks(() => brindel.screen());
 const text = (name) => hooks((n) => brindel.text(n), name);
 const elements = (name) => hooks((n) => brindel.elements(n), name);
 const shownOf = async (name) => (await elements(name)).map((e) => e.shown);
-
-async function waitFor(fn, arg, what, timeout = 15000) {
-  try {
-    await page.waitForFunction(fn, arg, { timeout, polling: 50 });
-  } catch (e) {
-    throw new Error(`timed out waiting for ${what}: ${e.message.split("\n")[0]}`);
-  }
-}
+const waitFor = (fn, arg, what, timeout) => tab.waitFor(fn, arg, what, timeout);
 const waitScreen = (name) => waitFor((n) => window.brindel && brindel.screen() === n, name, `screen ${name}`);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// A finger on the centre of the n-th visible control called `name`.
+// A finger (or the mouse) on the centre of the n-th visible control called `name`.
 async function tap(name, n = 1) {
   const r = await hooks(([c, i]) => brindel.rectOf(c, i), [name, n]);
   assert.ok(r, `no visible control ${name} on screen ${await screen()}`);
-  await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
+  await tab.tap(r.x + r.width / 2, r.y + r.height / 2);
+}
+
+// WebDriver classic reports no console: the page keeps its own errors, gathered after each load.
+async function watchErrors() {
+  if (ENGINE !== "webkit") return;
+  await hooks(() => {
+    if (window.__errors) return;
+    window.__errors = [];
+    addEventListener("error", (e) => window.__errors.push(String(e.message)));
+    addEventListener("unhandledrejection", (e) => window.__errors.push(String(e.reason)));
+    const original = console.error;
+    console.error = (...a) => (window.__errors.push(a.join(" ")), original.apply(console, a));
+  });
+}
+
+async function loaded() {
+  await waitScreen("Title");
+  await watchErrors();
 }
 
 async function open() {
-  await page.goto(url);
-  await waitScreen("Title");
+  await tab.goto(url);
+  await loaded();
+}
+
+async function reload() {
+  await gatherErrors();
+  await tab.reload();
+  await loaded();
+}
+
+// The page at a new size, once the game has laid its screen out for it.
+async function resizeTo(w, h) {
+  await tab.setViewport(w, h);
+  await waitFor(
+    ([pw, ph]) => {
+      const c = document.getElementById("canvas");
+      return c.width === pw && c.height === ph && brindel.pixelSize()[0] === pw && brindel.pixelSize()[1] === ph;
+    },
+    [px(w), px(h)],
+    `a ${w}x${h} canvas`,
+  );
 }
 
 async function focusNameField() {
@@ -60,8 +94,8 @@ async function focusNameField() {
 
 async function typeName(name) {
   await focusNameField();
-  await page.keyboard.type(name);
-  await page.keyboard.press("Enter");
+  await tab.type(name);
+  await tab.press("Enter");
 }
 
 // What the browser tells a page when the phone switches to another app (and back).
@@ -120,8 +154,59 @@ async function ratingPromptOnScreen() {
   return r !== null && r.y >= 0 && r.y + r.height <= PHONE.height;
 }
 
-function assertNoErrors() {
+// A CSS rectangle of the page as device pixels of a screenshot.
+function crop(shot, rect, cssWidth) {
+  const k = shot.width / cssWidth;
+  const x0 = Math.round(rect.x * k), y0 = Math.round(rect.y * k);
+  const w = Math.min(Math.round(rect.width * k), shot.width - x0), h = Math.min(Math.round(rect.height * k), shot.height - y0);
+  const rgba = new Uint8Array(w * h * 4);
+  for (let y = 0; y < h; ++y) rgba.set(shot.rgba.subarray(((y0 + y) * shot.width + x0) * 4, ((y0 + y) * shot.width + x0 + w) * 4), y * w * 4);
+  return { x: x0, y: y0, width: w, height: h, rgba };
+}
+
+async function gatherErrors() {
+  if (ENGINE !== "webkit") return;
+  const seen = await hooks(() => (window.__errors || []).splice(0));
+  pageErrors.push(...seen);
+}
+
+async function assertNoErrors() {
+  await gatherErrors();
   assert.deepEqual(pageErrors, [], "errors in the page");
+}
+
+// The share's download and copied message, as the page hands them over (the download is kept from
+// reaching the browser outside Chromium, whose real download the test takes instead).
+async function catchShare() {
+  await hooks((passDownload) => {
+    window.__shared = { downloads: [], copied: [] };
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (this.download) window.__shared.downloads.push({ name: this.download, href: this.href });
+      if (passDownload || !this.download) click.call(this);
+    };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      const write = navigator.clipboard.writeText.bind(navigator.clipboard);
+      navigator.clipboard.writeText = (t) => (window.__shared.copied.push(t), write(t).catch(() => {}));
+    }
+  }, ENGINE === "chromium");
+}
+
+async function sharedPng() {
+  if (ENGINE === "chromium") {
+    const [download] = await Promise.all([tab.page.waitForEvent("download"), tap("ClickShare")]);
+    return { name: download.suggestedFilename(), png: readFileSync(await download.path()) };
+  }
+  await tap("ClickShare");
+  await waitFor(() => window.__shared.downloads.length > 0, null, "the share's download");
+  const { name, base64 } = await hooks(async () => {
+    const d = window.__shared.downloads[0];
+    const bytes = new Uint8Array(await (await fetch(d.href)).arrayBuffer());
+    let s = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return { name: d.name, base64: btoa(s) };
+  });
+  return { name, png: Buffer.from(base64, "base64") };
 }
 
 // ---- set-up ----
@@ -129,32 +214,20 @@ function assertNoErrors() {
 before(async () => {
   assert.ok(existsSync(path.join(DIST, "brindel.wasm")), `no phone build in ${DIST}: run web/serve.sh --build-only`);
   ({ server, url } = await startServer({ root: DIST, port: 0 }));
-  browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: LAUNCH_ARGS });
-  context = await browser.newContext({
-    viewport: { width: PHONE.width, height: PHONE.height },
-    deviceScaleFactor: PHONE.scale,
-    hasTouch: true,
-    isMobile: true,
-    acceptDownloads: true,
-    locale: "fr-FR",
-  });
-  // Granting some permissions denies every other one: the wake lock is listed too.
-  await context.grantPermissions(["clipboard-read", "clipboard-write", "screen-wake-lock"], { origin: new URL(url).origin });
-  page = await context.newPage();
-  page.on("pageerror", (e) => pageErrors.push(String(e)));
-  page.on("console", (m) => {
-    if (m.type() === "error") pageErrors.push(m.text());
-  });
+  port = server.address().port;
+  tab = await openTab(ENGINE, PHONE);
+  await tab.grant(new URL(url).origin);
+  tab.onError((e) => pageErrors.push(e));
 });
 
 after(async () => {
-  await browser?.close();
+  await tab?.close();
   server?.close();
 });
 
 // ---- the tests, in order: each goes on from where the previous one left the phone ----
 
-describe("phone build", { concurrency: false }, () => {
+describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
   test("a whole game: names, packs, every turn, the countdown's buzzer, the ranking and the share", async () => {
     await open();
 
@@ -172,12 +245,18 @@ describe("phone build", { concurrency: false }, () => {
     await waitFor(() => brindel.text("nombrePlayersText").startsWith("1 "), null, "Alice added");
     assert.equal(await hooks(() => document.getElementById("nameForm").style.display), "none");
 
-    // Android keyboards compose words: still composing, the "+" button reads what the input shows.
-    await focusNameField();
-    const cdp = await context.newCDPSession(page);
-    for (const partial of ["B", "Bo", "Bob"])
-      await cdp.send("Input.imeSetComposition", { text: partial, selectionStart: partial.length, selectionEnd: partial.length });
-    await tap("AddPlayer");
+    if (ENGINE === "chromium") {
+      // Android keyboards compose words: still composing, the "+" button reads what the input shows.
+      await focusNameField();
+      const cdp = await tab.context.newCDPSession(tab.page);
+      for (const partial of ["B", "Bo", "Bob"])
+        await cdp.send("Input.imeSetComposition", { text: partial, selectionStart: partial.length, selectionEnd: partial.length });
+      await tap("AddPlayer");
+    } else {
+      await focusNameField();
+      await tab.type("Bob");
+      await tap("AddPlayer");
+    }
     await waitFor(() => brindel.text("nombrePlayersText").startsWith("2 "), null, "Bob added");
     assert.equal(await text("playerInput"), "", "the field is emptied once the player is added");
 
@@ -188,7 +267,7 @@ describe("phone build", { concurrency: false }, () => {
 
     // A still screen costs nothing: no frame runs until the next event.
     const framesBefore = await hooks(() => brindel.frames());
-    await page.waitForTimeout(600);
+    await sleep(600);
     assert.equal(await hooks(() => brindel.frames()), framesBefore, "frames ran on a still screen");
 
     // Packs: Tout doux is chosen at the first visit; take Culture G instead.
@@ -204,12 +283,12 @@ describe("phone build", { concurrency: false }, () => {
     // The screen stays awake during the game.
     await waitFor(() => brindel.wakeLockHeld(), null, "the screen wake lock");
 
-    // The first countdown runs out: its buzzer must reach WebAudio, unlocked by the taps. While the
-    // page is hidden (a phone call) the countdown stands still.
+    // The first countdown runs out: its buzzer must reach WebAudio (the null sink of run.sh plays it),
+    // unlocked by the taps. While the page is hidden (a phone call) the countdown stands still.
     const firstReveal = async () => {
       await setHidden(true);
       const standing = await text("timerText");
-      await page.waitForTimeout(1500);
+      await sleep(1500);
       assert.equal(await text("timerText"), standing, "the countdown ran while the page was hidden");
       assert.equal(await hooks(() => brindel.soundsPlayed()), 0);
       await setHidden(false);
@@ -232,11 +311,8 @@ describe("phone build", { concurrency: false }, () => {
 
     // What the page shows of the ranking board is what the game drew there, and it holds ink.
     const [board] = await elements("scoreBoard");
-    const shot = decodePng(await page.screenshot({ clip: board.rect, scale: "device" }));
-    const drawn = await hooks(
-      (r) => Array.from(Module.brindelCtx.getImageData(r.x, r.y, r.w, r.h).data),
-      { x: px(board.rect.x), y: px(board.rect.y), w: shot.width, h: shot.height }
-    );
+    const shot = crop(await tab.shot(), board.rect, PHONE.width);
+    const drawn = await hooks((r) => brindel.canvasPixels(r.x, r.y, r.width, r.height), shot);
     let differ = 0, ink = 0;
     for (let i = 0; i < drawn.length; i += 4) {
       const d = Math.abs(drawn[i] - shot.rgba[i]) + Math.abs(drawn[i + 1] - shot.rgba[i + 1]) + Math.abs(drawn[i + 2] - shot.rgba[i + 2]);
@@ -247,30 +323,26 @@ describe("phone build", { concurrency: false }, () => {
     assert.ok(ink > 500, "the ranking board shows its lines");
 
     // No Web Share with files here: the picture is downloaded and the message copied.
-    const [download] = await Promise.all([page.waitForEvent("download"), tap("ClickShare")]);
-    assert.equal(download.suggestedFilename(), "shared img.png");
-    const png = readFileSync(await download.path());
+    await catchShare();
+    const { name, png } = await sharedPng();
+    assert.equal(name, "shared img.png");
     assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], "PNG signature");
     assert.equal(png.subarray(12, 16).toString("latin1"), "IHDR");
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [px(PHONE.width), px(PHONE.height)]);
-    const copied = await hooks(() => navigator.clipboard.readText());
-    assert.match(copied, /^Voilà les scores incroyables de ma partie de Brindel/);
-    assert.ok(copied.endsWith(" : " + url), `the message brings friends to this page: ${copied}`);
+    assert.ok(decodePng(png).rgba.length > 0, "the PNG decodes");
+    const copied = await hooks(() => window.__shared.copied);
+    assert.equal(copied.length, 1, "the message is copied");
+    assert.match(copied[0], /^Voilà les scores incroyables de ma partie de Brindel/);
+    assert.ok(copied[0].endsWith(" : " + url), `the message brings friends to this page: ${copied[0]}`);
 
     const log = await hooks(() => brindel.log());
     assert.deepEqual(log.filter((l) => /could not save|not loaded/.test(l)), []);
-    assertNoErrors();
+    await assertNoErrors();
   });
 
   test("the canvas follows a rotation and stays crisp", async () => {
     for (const [w, h] of [[PHONE.height, PHONE.width], [PHONE.width, PHONE.height]]) {
-      await page.setViewportSize({ width: w, height: h });
-      await waitFor(
-        ([pw, ph]) => document.getElementById("canvas").width === pw && document.getElementById("canvas").height === ph,
-        [px(w), px(h)],
-        `a ${w}x${h} canvas`,
-      );
-      assert.deepEqual(await hooks(() => brindel.pixelSize()), [px(w), px(h)]);
+      await resizeTo(w, h);
       assert.equal(await hooks(() => brindel.canvasMismatches()), 0);
       // Taps land on what is drawn at the new size.
       assert.deepEqual(await shownOf("endPanel"), [true]);
@@ -278,12 +350,55 @@ describe("phone build", { concurrency: false }, () => {
     await tap("GoToTitle");
     await waitScreen("Title");
     await waitFor(() => !brindel.wakeLockHeld(), null, "the wake lock released off the play screen");
-    assertNoErrors();
+    await assertNoErrors();
+  });
+
+  test("a short phone: capital accents show whole in the name field while typing", async () => {
+    await resizeTo(SHORT.width, SHORT.height);
+    await focusNameField();
+    // No caret in the pictures: it blinks.
+    await hooks(() => {
+      const s = document.createElement("style");
+      s.textContent = "#nameInput { caret-color: transparent !important; }";
+      document.head.appendChild(s);
+    });
+    await tab.type("Éloïse");
+    await waitFor(() => document.getElementById("nameInput").value === "Éloïse", null, "Éloïse in the field");
+    const field = await hooks(() => {
+      const r = document.getElementById("nameInput").getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height };
+    });
+    await sleep(100);
+    const accented = crop(await tab.shot(), field, SHORT.width);
+    // The same word without its accent, shown by the same field: only the accent may differ.
+    await hooks(() => (document.getElementById("nameInput").value = "Eloïse"));
+    await sleep(100);
+    const plain = crop(await tab.shot(), field, SHORT.width);
+    let accent = 0, top = accented.height;
+    for (let i = 0; i < plain.rgba.length; i += 4) {
+      const d = Math.abs(accented.rgba[i] - plain.rgba[i]) + Math.abs(accented.rgba[i + 1] - plain.rgba[i + 1]) + Math.abs(accented.rgba[i + 2] - plain.rgba[i + 2]);
+      if (d > 90) {
+        ++accent;
+        top = Math.min(top, Math.floor(i / 4 / plain.width));
+      }
+    }
+    const k = accented.width / field.width;
+    assert.ok(accent >= 4 * k * k, `the accent of « É » is missing from the field (${accent} pixels differ)`);
+    // A clipped accent is cut at the top of the text's box: a whole one has clear rows above it.
+    assert.ok(top >= k, `the accent of « É » touches the top of the field (row ${top})`);
+
+    await hooks(() => (document.getElementById("nameInput").value = "Éloïse"));
+    await tab.press("Enter");
+    await waitFor(() => brindel.text("nombrePlayersText").startsWith("1 "), null, "Éloïse added");
+    assert.deepEqual((await elements("player_name")).filter((e) => e.shown).map((e) => e.text), ["Éloïse"]);
+    await tap("delete_button");
+    await waitFor(() => brindel.text("nombrePlayersText").startsWith("0 "), null, "Éloïse deleted");
+    await resizeTo(PHONE.width, PHONE.height);
+    await assertNoErrors();
   });
 
   test("after a reload the chosen packs and the rating counter are still there", async () => {
-    await page.reload();
-    await waitScreen("Title");
+    await reload();
     assert.equal(await playerCount(), 0, "the roster is not kept");
     await typeName("Alice");
     await typeName("Bob");
@@ -299,22 +414,24 @@ describe("phone build", { concurrency: false }, () => {
       const r = brindel.rectOf("AcceptToRate");
       return r && r.y >= 0 && r.y + r.height <= innerHeight;
     }, null, "the rating prompt");
-    assertNoErrors();
+    await assertNoErrors();
   });
 
-  test("with no network, after the first visit, the game still starts", async () => {
+  test("with the server stopped, after the first visit, the game still starts", async () => {
     await waitFor(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, "the service worker");
-    await context.setOffline(true);
+    await new Promise((r) => {
+      server.close(r);
+      server.closeAllConnections();
+    });
     try {
-      await page.reload();
-      await waitScreen("Title");
+      await reload();
       await waitFor(() => brindel.firstFrameAt() > 0, null, "the first frame");
       assert.equal(await hooks(() => brindel.canvasMismatches()), 0);
       await typeName("Hors ligne");
       await waitFor(() => brindel.text("nombrePlayersText").startsWith("1 "), null, "a player added offline");
     } finally {
-      await context.setOffline(false);
+      ({ server } = await startServer({ root: DIST, port }));
     }
-    assertNoErrors();
+    await assertNoErrors();
   });
 });

@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Browser tests of the phone build: builds the "web" preset, then plays it in Debian's Chromium at a
-# phone's size (tests/e2e/*.test.mjs, node's test runner, playwright-core from the lockfile). Installs
-# what is missing when run as root: emscripten, node, npm, chromium (Debian), playwright-core (npm ci).
+# Browser tests of the phone build: builds the "web" preset, then plays it in the three engines players
+# bring, one after the other (tests/e2e/*.test.mjs, node's test runner): Debian's Chromium, Firefox ESR
+# and WebKit (WebKitWebDriver and MiniBrowser, under xvfb-run). A null sound sink of PulseAudio, started
+# and stopped here, lets every engine really play the buzzer. Prints each engine's time.
+#   tests/e2e/run.sh [ENGINE...]     chromium firefox webkit by default
+# Installs what is missing when run as root: Debian's packages, then the npm lockfile (npm ci).
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/../.."
 
+engines=("$@")
+[ ${#engines[@]} -gt 0 ] || engines=(chromium firefox webkit)
+
+debs=(emscripten chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 gstreamer1.0-plugins-base
+      gstreamer1.0-plugins-good pulseaudio xvfb xauth)
 need=()
-command -v em++ >/dev/null || need+=(emscripten)
 command -v node >/dev/null || need+=(nodejs)
 command -v npm >/dev/null || need+=(npm)
-command -v chromium >/dev/null || command -v chromium-browser >/dev/null || need+=(chromium)
+for p in "${debs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
 if [ ${#need[@]} -gt 0 ]; then
     if [ "$(id -u)" = 0 ]; then
         echo "e2e: installing ${need[*]}" >&2
@@ -21,10 +30,48 @@ if [ ${#need[@]} -gt 0 ]; then
         exit 1
     fi
 fi
-# playwright-core only drives the browser; it downloads none.
-if [ ! -f node_modules/playwright-core/package.json ]; then
-    PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >&2
+# The npm packages only drive the browsers; none is downloaded (no install scripts run).
+if ! node -e 'for (const m of ["playwright-core", "puppeteer-core", "webdriverio"]) require.resolve(m + "/package.json")' 2>/dev/null; then
+    PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund >&2
 fi
 
 web/serve.sh --build-only
-exec node --test --test-concurrency=1 tests/e2e/
+
+# The null sink: a PulseAudio of our own, in a folder of our own, gone when this script ends.
+pulse_dir=$(mktemp -d)
+pulse_pid=""
+stop_pulse() {
+    if [ -n "$pulse_pid" ]; then kill "$pulse_pid" 2>/dev/null || true; wait "$pulse_pid" 2>/dev/null || true; fi
+    rm -rf "$pulse_dir"
+}
+trap stop_pulse EXIT
+export XDG_RUNTIME_DIR=$pulse_dir PULSE_RUNTIME_PATH=$pulse_dir/pulse PULSE_SERVER=unix:$pulse_dir/pulse/native
+mkdir -p "$PULSE_RUNTIME_PATH"
+HOME=$pulse_dir pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no -n \
+    --load="module-native-protocol-unix socket=$pulse_dir/pulse/native auth-anonymous=1" \
+    --load="module-null-sink sink_name=brindel_null" --load="module-always-sink" \
+    >"$pulse_dir/log" 2>&1 &
+pulse_pid=$!
+for _ in $(seq 100); do [ -S "$pulse_dir/pulse/native" ] && break; sleep 0.1; done
+if [ ! -S "$pulse_dir/pulse/native" ]; then
+    echo "e2e: the null sound sink did not start:" >&2
+    cat "$pulse_dir/log" >&2
+    exit 1
+fi
+
+status=0
+times=()
+for engine in "${engines[@]}"; do
+    start=$(date +%s)
+    run=(node --test --test-concurrency=1 tests/e2e/)
+    # MiniBrowser needs a display; 2 device pixels per CSS pixel, as on a phone.
+    [ "$engine" = webkit ] && run=(env GDK_SCALE=2 xvfb-run -a -s "-screen 0 2000x2000x24" "${run[@]}")
+    echo "e2e: $engine" >&2
+    if ! BRINDEL_ENGINE=$engine "${run[@]}"; then
+        echo "e2e: FAILED in $engine" >&2
+        status=1
+    fi
+    times+=("$engine $(($(date +%s) - start)) s")
+done
+echo "e2e times: ${times[*]}" >&2
+exit $status
