@@ -58,14 +58,17 @@ function(brindel_embed_font symbol font unicodes flatten)
                      ${_subset_common} ${ARGN} --output-file=${subset})
     set(embedded ${_assets_out}/${stem}.ttf)
     if(flatten)
-      list(APPEND cmds COMMAND ${BRINDEL_FONT_PYTHON} ${_assets_dir}/FlattenKern.py ${subset} ${embedded})
+      # The text font is also the name field's font in the browser: its line box must hold the accents.
+      set(kerned ${_assets_out}/${stem}.kern.ttf)
+      list(APPEND cmds COMMAND ${BRINDEL_FONT_PYTHON} ${_assets_dir}/FlattenKern.py ${subset} ${kerned}
+                       COMMAND ${BRINDEL_FONT_PYTHON} ${_assets_dir}/FontLineBox.py ${kerned} ${embedded})
     else()
       list(APPEND cmds COMMAND ${CMAKE_COMMAND} -E copy ${subset} ${embedded})
     endif()
     add_custom_command(OUTPUT ${embedded}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${_assets_out}
       ${cmds}
-      DEPENDS ${font} ${_assets_dir}/FlattenKern.py ${_assets_dir}/Assets.cmake
+      DEPENDS ${font} ${_assets_dir}/FlattenKern.py ${_assets_dir}/FontLineBox.py ${_assets_dir}/Assets.cmake
       COMMENT "Subsetting ${stem}"
       VERBATIM)
   endif()

@@ -413,6 +413,37 @@ bool textFontHasGpos() {
     return false;
 }
 
+// A table of the embedded text font by tag (nullptr when absent).
+const unsigned char* textFontTable(std::string_view tag) {
+    const unsigned char* f = brindel::assets::textFont;
+    const int tables = f[4] << 8 | f[5];
+    for (int i = 0; i < tables; ++i) {
+        const unsigned char* rec = f + 12 + 16 * i;
+        if (std::string_view(reinterpret_cast<const char*>(rec), 4) == tag)
+            return f + (rec[8] << 24 | rec[9] << 16 | rec[10] << 8 | rec[11]);
+    }
+    return nullptr;
+}
+
+TEST(TextTest, BrowsersLineBoxHoldsCapitalAccents) {
+    // A DOM input clips its text to the line box the font declares; browsers read hhea when
+    // USE_TYPO_METRICS is off. The game's own renderer keeps the design's (typo) box.
+    if (textFontHasGpos()) GTEST_SKIP() << "built without fontTools: the font is embedded as is";
+    const unsigned char* hhea = textFontTable("hhea");
+    const unsigned char* os2 = textFontTable("OS/2");
+    ASSERT_TRUE(hhea && os2);
+    const int hheaAscent = int16_t(hhea[4] << 8 | hhea[5]);
+    const int fsSelection = os2[62] << 8 | os2[63];
+    EXPECT_EQ(fsSelection & (1 << 7), 0) << "USE_TYPO_METRICS makes browsers read the typo box";
+    const gfx::FontFace& face = gfx::FontFace::text();
+    EXPECT_LT(face.ascent(), hheaAscent) << "canvas text laid out on the raised box would shrink";
+    const float scale = 0.25f;
+    for (char32_t c : std::u32string(U"ÉÈÀÂÊÎÔÛÅÇŸ")) {
+        const gfx::GlyphBitmap& g = face.bitmap(face.glyphFor(c), scale, 0);
+        EXPECT_LE(-g.y0 / scale, hheaAscent) << "U+" << std::hex << unsigned(c);
+    }
+}
+
 TEST(TextTest, AppliesKerning) {
     // "7O" kerns in the font's letter lookup while "7" also sits in a figures lookup; stb_truetype stops at
     // the first lookup, which is why the build flattens GPOS into a 'kern' table.

@@ -53,7 +53,10 @@ FontFace::FontFace(const unsigned char* data, std::size_t size) : info_(std::mak
     id_ = nextFaceId();
     if (!data || size < 12 || stbtt_GetFontOffsetForIndex(data, 0) != 0) return;
     if (!stbtt_InitFont(&info_->font, data, 0)) return;
-    stbtt_GetFontVMetrics(&info_->font, &ascent_, &descent_, nullptr);
+    // Lines are laid out on the design's typo metrics where the font has them: the build raises the
+    // hhea ascent of the text font for browsers' inputs, and canvas text must not move with it.
+    if (!stbtt_GetFontVMetricsOS2(&info_->font, &ascent_, &descent_, nullptr) || ascent_ <= descent_)
+        stbtt_GetFontVMetrics(&info_->font, &ascent_, &descent_, nullptr);
     unitsPerEm_ = ttUSHORT(info_->font.data + info_->font.head + 18);
     valid_ = ascent_ > descent_ && unitsPerEm_ > 0;
 }

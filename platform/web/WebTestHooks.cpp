@@ -185,8 +185,15 @@ EM_JS(void, jsInstallTestHooks, (), {
             }
             return bad;
         },
-        /* RGBA of a rectangle of the canvas, in canvas pixels, as an array. */
-        canvasPixels: function(x, y, w, h) { return Array.from(Module.brindelReadCanvas(x, y, w, h)); },
+        /* RGBA of a rectangle of the canvas, in canvas pixels, as base64 (compact over any driver). */
+        canvasPixels: function(x, y, w, h) {
+            var bytes = Module.brindelReadCanvas(x, y, w, h);
+            var s = "";
+            for (var i = 0; i < bytes.length; i += 0x8000) {
+                s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            }
+            return btoa(s);
+        },
         benchFullFrames: function(count, part) { return _brindel_web_bench_full_frames(count, part || 0); }
     };
     window.brindel = hooks;

@@ -312,7 +312,10 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     // What the page shows of the ranking board is what the game drew there, and it holds ink.
     const [board] = await elements("scoreBoard");
     const shot = crop(await tab.shot(), board.rect, PHONE.width);
-    const drawn = await hooks((r) => brindel.canvasPixels(r.x, r.y, r.width, r.height), shot);
+    const drawn = Buffer.from(
+      await hooks((r) => brindel.canvasPixels(r.x, r.y, r.width, r.height), { x: shot.x, y: shot.y, width: shot.width, height: shot.height }),
+      "base64",
+    );
     let differ = 0, ink = 0;
     for (let i = 0; i < drawn.length; i += 4) {
       const d = Math.abs(drawn[i] - shot.rgba[i]) + Math.abs(drawn[i + 1] - shot.rgba[i + 1]) + Math.abs(drawn[i + 2] - shot.rgba[i + 2]);
@@ -412,13 +415,13 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     // The counter came back as 1: this second game brings the rating prompt up.
     await waitFor(() => {
       const r = brindel.rectOf("AcceptToRate");
-      return r && r.y >= 0 && r.y + r.height <= innerHeight;
+      return !!r && r.y >= 0 && r.y + r.height <= innerHeight;
     }, null, "the rating prompt");
     await assertNoErrors();
   });
 
   test("with the server stopped, after the first visit, the game still starts", async () => {
-    await waitFor(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, "the service worker");
+    await waitFor(() => !!(navigator.serviceWorker && navigator.serviceWorker.controller), null, "the service worker");
     await new Promise((r) => {
       server.close(r);
       server.closeAllConnections();

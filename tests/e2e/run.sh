@@ -49,7 +49,7 @@ export XDG_RUNTIME_DIR=$pulse_dir PULSE_RUNTIME_PATH=$pulse_dir/pulse PULSE_SERV
 mkdir -p "$PULSE_RUNTIME_PATH"
 HOME=$pulse_dir pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no -n \
     --load="module-native-protocol-unix socket=$pulse_dir/pulse/native auth-anonymous=1" \
-    --load="module-null-sink sink_name=brindel_null" --load="module-always-sink" \
+    --load="module-null-sink sink_name=brindel_null" \
     >"$pulse_dir/log" 2>&1 &
 pulse_pid=$!
 for _ in $(seq 100); do [ -S "$pulse_dir/pulse/native" ] && break; sleep 0.1; done
