@@ -1,7 +1,7 @@
 // The three engines players bring, from Debian's packages, behind one small interface for the browser
 // tests and the web benchmark: Chromium (playwright-core), Firefox ESR over WebDriver BiDi
 // (puppeteer-core) and WebKit (WebKitWebDriver driving MiniBrowser, W3C WebDriver through webdriverio;
-// it needs a display: tests/e2e/run.sh runs it under xvfb-run). No browser is ever downloaded.
+// it needs a display: tests/e2e/run.sh starts an Xvfb). No browser is ever downloaded.
 import { spawn } from "node:child_process";
 import { accessSync, constants, mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
@@ -92,6 +92,28 @@ class Tab {
   async shot() {
     return decodePng(await this.screenshotPng());
   }
+  // A CSS rectangle of the page (`cssWidth` wide) as device pixels of a screenshot, with where it lies.
+  async shotOf(rect, cssWidth) {
+    const shot = await this.shot();
+    const k = shot.width / cssWidth;
+    const x0 = Math.round(rect.x * k), y0 = Math.round(rect.y * k);
+    const w = Math.min(Math.round(rect.width * k), shot.width - x0), h = Math.min(Math.round(rect.height * k), shot.height - y0);
+    const rgba = new Uint8Array(w * h * 4);
+    for (let y = 0; y < h; ++y) rgba.set(shot.rgba.subarray(((y0 + y) * shot.width + x0) * 4, ((y0 + y) * shot.width + x0 + w) * 4), y * w * 4);
+    return { x: x0, y: y0, width: w, height: h, rgba };
+  }
+  // RGBA of the canvas over a rectangle of canvas pixels.
+  async canvasPixels({ x, y, width, height }) {
+    return Buffer.from(await this.evaluate((r) => brindel.canvasPixels(r.x, r.y, r.width, r.height), { x, y, width, height }), "base64");
+  }
+  // Text committed into the focused field at once, as a keyboard's suggestion or an IME does.
+  insertText(text) {
+    return this.evaluate((t) => document.execCommand("insertText", false, t), text);
+  }
+  // Errors the page kept since the last call (engines whose driver reports none as they come).
+  async pageErrors() {
+    return [];
+  }
 }
 
 class ChromiumTab extends Tab {
@@ -132,6 +154,9 @@ class ChromiumTab extends Tab {
   }
   tap(x, y) {
     return this.page.touchscreen.tap(x, y);
+  }
+  insertText(text) {
+    return this.page.keyboard.insertText(text);
   }
   type(text) {
     return this.page.keyboard.type(text);
@@ -239,23 +264,38 @@ class WebkitTab extends Tab {
       }
     }
     const tab = new WebkitTab("webkit", false);
-    Object.assign(tab, { client, proc, exited, scale: 1 });
+    Object.assign(tab, { client, proc, exited, scale: 1, kept: [] });
     await tab.setViewport(width, height);
     return tab;
   }
   async grant() {}
-  onError(cb) {
-    // WebDriver classic has no console events: the page's own errors are gathered in the page.
-    this.errorSink = cb;
+  // WebDriver classic has no console events: the page keeps its own errors from each load on.
+  onError() {}
+  async watchErrors() {
+    await this.evaluate(() => {
+      if (window.__errors) return;
+      window.__errors = [];
+      addEventListener("error", (e) => window.__errors.push(String(e.message)));
+      addEventListener("unhandledrejection", (e) => window.__errors.push(String(e.reason)));
+      const original = console.error;
+      console.error = (...a) => (window.__errors.push(a.join(" ")), original.apply(console, a));
+    });
+  }
+  async pageErrors() {
+    const now = await this.evaluate(() => (window.__errors || []).splice(0));
+    return [...this.kept.splice(0), ...now];
   }
   evaluate(fn, arg) {
     return this.client.execute(fn, arg);
   }
   async goto(url) {
     await this.client.url(url);
+    await this.watchErrors();
   }
   async reload() {
+    this.kept.push(...(await this.evaluate(() => (window.__errors || []).splice(0))));
     await this.client.refresh();
+    await this.watchErrors();
   }
   async tap(x, y) {
     await this.client

@@ -1,41 +1,33 @@
-// Names in other scripts and emoji in the phone build (Debian's Chromium): the browser draws what the
-// game's font lacks, nothing is left as a box, and the page shows the ranking as the game drew it.
+// Names in other scripts and emoji in the phone build, in one engine a run (BRINDEL_ENGINE, as
+// phone.test.mjs): the browser draws what the game's font lacks, nothing is left as a box, and the page
+// shows the ranking as the game drew it.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 
 import { startServer } from "../../web/server.mjs";
-import { decodePng } from "./png.mjs";
-import { chromiumPath, LAUNCH_ARGS } from "./browser.mjs";
+import { openTab } from "./browser.mjs";
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const DIST = process.env.BRINDEL_WEB_DIST || path.join(ROOT, "build/web/dist");
-const PHONE = { width: 412, height: 915, scale: 2.625 };
-const px = (css) => Math.round(css * PHONE.scale);
+const ENGINE = process.env.BRINDEL_ENGINE || "chromium";
+const PHONE = ENGINE === "webkit" ? { width: 448, height: 915, scale: 2 } : { width: 412, height: 915, scale: 2.625 };
 const NAMES = ["Léa 🦄", "محمد", "李雷"];
 
-let server, url, browser, page;
+let server, url, tab;
 const pageErrors = [];
 
-const hooks = (fn, arg) => page.evaluate(fn, arg);
+const hooks = (fn, arg) => tab.evaluate(fn, arg);
 const elements = (name) => hooks((n) => brindel.elements(n), name);
 const text = (name) => hooks((n) => brindel.text(n), name);
-
-async function waitFor(fn, arg, what) {
-  try {
-    await page.waitForFunction(fn, arg, { timeout: 15000, polling: 50 });
-  } catch (e) {
-    throw new Error(`timed out waiting for ${what}: ${e.message.split("\n")[0]}`);
-  }
-}
+const waitFor = (fn, arg, what) => tab.waitFor(fn, arg, what);
 
 async function tap(name) {
   const r = await hooks((c) => brindel.rectOf(c, 1), name);
   assert.ok(r, `no visible control ${name}`);
-  await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
+  await tab.tap(r.x + r.width / 2, r.y + r.height / 2);
 }
 
 // No shown label on screen holds a character drawn as a box.
@@ -48,31 +40,23 @@ async function assertNothingBoxed(where, names) {
 before(async () => {
   assert.ok(existsSync(path.join(DIST, "brindel.wasm")), `no phone build in ${DIST}: run web/serve.sh --build-only`);
   ({ server, url } = await startServer({ root: DIST, port: 0 }));
-  browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: LAUNCH_ARGS });
-  const context = await browser.newContext({
-    viewport: { width: PHONE.width, height: PHONE.height },
-    deviceScaleFactor: PHONE.scale,
-    hasTouch: true,
-    isMobile: true,
-    locale: "fr-FR",
-  });
-  page = await context.newPage();
-  page.on("pageerror", (e) => pageErrors.push(String(e)));
+  tab = await openTab(ENGINE, PHONE);
+  tab.onError((e) => pageErrors.push(e));
 });
 
 after(async () => {
-  await browser?.close();
+  await tab?.close();
   server?.close();
 });
 
-test("names in other scripts and emoji are drawn on every screen and in the ranking", async () => {
-  await page.goto(url);
+test(`${ENGINE}: names in other scripts and emoji are drawn on every screen and in the ranking`, async () => {
+  await tab.goto(url);
   await waitFor(() => window.brindel && brindel.screen() === "Title", null, "the title screen");
   for (const [i, name] of NAMES.entries()) {
     await tap("playerInput");
     await waitFor(() => document.activeElement && document.activeElement.id === "nameInput", null, "the name input");
-    await page.keyboard.insertText(name);
-    await page.keyboard.press("Enter");
+    await tab.insertText(name);
+    await tab.press("Enter");
     await waitFor((n) => brindel.text("nombrePlayersText").startsWith(n + " "), i + 1, `${name} added`);
   }
   await assertNothingBoxed("roster", ["player_name"]);
@@ -96,11 +80,8 @@ test("names in other scripts and emoji are drawn on every screen and in the rank
   // What the page shows of the ranking is what the game drew, and it holds the names' ink.
   assert.equal(await hooks(() => brindel.canvasMismatches()), 0);
   const [board] = await elements("scoreBoard");
-  const shot = decodePng(await page.screenshot({ clip: board.rect, scale: "device" }));
-  const drawn = await hooks(
-    (r) => Array.from(Module.brindelCtx.getImageData(r.x, r.y, r.w, r.h).data),
-    { x: px(board.rect.x), y: px(board.rect.y), w: shot.width, h: shot.height }
-  );
+  const shot = await tab.shotOf(board.rect, PHONE.width);
+  const drawn = await tab.canvasPixels(shot);
   let differ = 0, colour = 0;
   for (let i = 0; i < drawn.length; i += 4) {
     const d = Math.abs(drawn[i] - shot.rgba[i]) + Math.abs(drawn[i + 1] - shot.rgba[i + 1]) + Math.abs(drawn[i + 2] - shot.rgba[i + 2]);
@@ -110,5 +91,6 @@ test("names in other scripts and emoji are drawn on every screen and in the rank
   }
   assert.ok(differ < drawn.length / 4 / 100, `screenshot of the ranking differs from the canvas at ${differ} pixels`);
   assert.ok(colour > 50, "the colour emoji is drawn in colour");
+  pageErrors.push(...(await tab.pageErrors()));
   assert.deepEqual(pageErrors, [], "errors in the page");
 });

@@ -45,33 +45,15 @@ async function tap(name, n = 1) {
   await tab.tap(r.x + r.width / 2, r.y + r.height / 2);
 }
 
-// WebDriver classic reports no console: the page keeps its own errors, gathered after each load.
-async function watchErrors() {
-  if (ENGINE !== "webkit") return;
-  await hooks(() => {
-    if (window.__errors) return;
-    window.__errors = [];
-    addEventListener("error", (e) => window.__errors.push(String(e.message)));
-    addEventListener("unhandledrejection", (e) => window.__errors.push(String(e.reason)));
-    const original = console.error;
-    console.error = (...a) => (window.__errors.push(a.join(" ")), original.apply(console, a));
-  });
-}
-
-async function loaded() {
-  await waitScreen("Title");
-  await watchErrors();
-}
-
 async function open() {
   await tab.goto(url);
-  await loaded();
+  await waitScreen("Title");
 }
 
 async function reload() {
-  await gatherErrors();
+  pageErrors.push(...(await tab.pageErrors()));
   await tab.reload();
-  await loaded();
+  await waitScreen("Title");
 }
 
 // The page at a new size, once the game has laid its screen out for it.
@@ -154,24 +136,8 @@ async function ratingPromptOnScreen() {
   return r !== null && r.y >= 0 && r.y + r.height <= PHONE.height;
 }
 
-// A CSS rectangle of the page as device pixels of a screenshot.
-function crop(shot, rect, cssWidth) {
-  const k = shot.width / cssWidth;
-  const x0 = Math.round(rect.x * k), y0 = Math.round(rect.y * k);
-  const w = Math.min(Math.round(rect.width * k), shot.width - x0), h = Math.min(Math.round(rect.height * k), shot.height - y0);
-  const rgba = new Uint8Array(w * h * 4);
-  for (let y = 0; y < h; ++y) rgba.set(shot.rgba.subarray(((y0 + y) * shot.width + x0) * 4, ((y0 + y) * shot.width + x0 + w) * 4), y * w * 4);
-  return { x: x0, y: y0, width: w, height: h, rgba };
-}
-
-async function gatherErrors() {
-  if (ENGINE !== "webkit") return;
-  const seen = await hooks(() => (window.__errors || []).splice(0));
-  pageErrors.push(...seen);
-}
-
 async function assertNoErrors() {
-  await gatherErrors();
+  pageErrors.push(...(await tab.pageErrors()));
   assert.deepEqual(pageErrors, [], "errors in the page");
 }
 
@@ -311,11 +277,8 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
 
     // What the page shows of the ranking board is what the game drew there, and it holds ink.
     const [board] = await elements("scoreBoard");
-    const shot = crop(await tab.shot(), board.rect, PHONE.width);
-    const drawn = Buffer.from(
-      await hooks((r) => brindel.canvasPixels(r.x, r.y, r.width, r.height), { x: shot.x, y: shot.y, width: shot.width, height: shot.height }),
-      "base64",
-    );
+    const shot = await tab.shotOf(board.rect, PHONE.width);
+    const drawn = await tab.canvasPixels(shot);
     let differ = 0, ink = 0;
     for (let i = 0; i < drawn.length; i += 4) {
       const d = Math.abs(drawn[i] - shot.rgba[i]) + Math.abs(drawn[i + 1] - shot.rgba[i + 1]) + Math.abs(drawn[i + 2] - shot.rgba[i + 2]);
@@ -372,11 +335,11 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
       return { x: r.x, y: r.y, width: r.width, height: r.height };
     });
     await sleep(100);
-    const accented = crop(await tab.shot(), field, SHORT.width);
+    const accented = await tab.shotOf(field, SHORT.width);
     // The same word without its accent, shown by the same field: only the accent may differ.
     await hooks(() => (document.getElementById("nameInput").value = "Eloïse"));
     await sleep(100);
-    const plain = crop(await tab.shot(), field, SHORT.width);
+    const plain = await tab.shotOf(field, SHORT.width);
     let accent = 0, top = accented.height;
     for (let i = 0; i < plain.rgba.length; i += 4) {
       const d = Math.abs(accented.rgba[i] - plain.rgba[i]) + Math.abs(accented.rgba[i + 1] - plain.rgba[i + 1]) + Math.abs(accented.rgba[i + 2] - plain.rgba[i + 2]);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Browser tests of the phone build: builds the "web" preset, then plays it in the three engines players
 # bring, one after the other (tests/e2e/*.test.mjs, node's test runner): Debian's Chromium, Firefox ESR
-# and WebKit (WebKitWebDriver and MiniBrowser, under xvfb-run). A null sound sink of PulseAudio, started
+# and WebKit (WebKitWebDriver and MiniBrowser, on an Xvfb display). A null sound sink of PulseAudio, started
 # and stopped here, lets every engine really play the buzzer. Prints each engine's time.
 #   tests/e2e/run.sh [ENGINE...]     chromium firefox webkit by default
 # Installs what is missing when run as root: Debian's packages, then the npm lockfile (npm ci).
@@ -12,7 +12,7 @@ engines=("$@")
 [ ${#engines[@]} -gt 0 ] || engines=(chromium firefox webkit)
 
 debs=(emscripten chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 gstreamer1.0-plugins-base
-      gstreamer1.0-plugins-good pulseaudio xvfb xauth)
+      gstreamer1.0-plugins-good pulseaudio xvfb)
 need=()
 command -v node >/dev/null || need+=(nodejs)
 command -v npm >/dev/null || need+=(npm)
@@ -37,26 +37,35 @@ fi
 
 web/serve.sh --build-only
 
-# The null sink: a PulseAudio of our own, in a folder of our own, gone when this script ends.
-pulse_dir=$(mktemp -d)
-pulse_pid=""
-stop_pulse() {
-    if [ -n "$pulse_pid" ]; then kill "$pulse_pid" 2>/dev/null || true; wait "$pulse_pid" 2>/dev/null || true; fi
-    rm -rf "$pulse_dir"
+# The null sink: a PulseAudio of our own, in a folder of our own; and the display WebKit's MiniBrowser
+# needs, 2 device pixels per CSS pixel as on a phone. Both are gone when this script ends.
+tmp=$(mktemp -d)
+pids=()
+stop_services() {
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+    rm -rf "$tmp"
 }
-trap stop_pulse EXIT
-export XDG_RUNTIME_DIR=$pulse_dir PULSE_RUNTIME_PATH=$pulse_dir/pulse PULSE_SERVER=unix:$pulse_dir/pulse/native
+trap stop_services EXIT
+export XDG_RUNTIME_DIR=$tmp PULSE_RUNTIME_PATH=$tmp/pulse PULSE_SERVER=unix:$tmp/pulse/native
 mkdir -p "$PULSE_RUNTIME_PATH"
-HOME=$pulse_dir pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no -n \
-    --load="module-native-protocol-unix socket=$pulse_dir/pulse/native auth-anonymous=1" \
-    --load="module-null-sink sink_name=brindel_null" \
-    >"$pulse_dir/log" 2>&1 &
-pulse_pid=$!
-for _ in $(seq 100); do [ -S "$pulse_dir/pulse/native" ] && break; sleep 0.1; done
-if [ ! -S "$pulse_dir/pulse/native" ]; then
+HOME=$tmp pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no -n \
+    --load="module-native-protocol-unix socket=$tmp/pulse/native auth-anonymous=1" \
+    --load="module-null-sink sink_name=brindel_null" >"$tmp/pulse.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -S "$tmp/pulse/native" ] && break; sleep 0.1; done
+if [ ! -S "$tmp/pulse/native" ]; then
     echo "e2e: the null sound sink did not start:" >&2
-    cat "$pulse_dir/log" >&2
+    cat "$tmp/pulse.log" >&2
     exit 1
+fi
+display=""
+if [[ " ${engines[*]} " == *" webkit "* ]]; then
+    Xvfb -displayfd 3 -screen 0 2000x2000x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+    [ -s "$tmp/display" ] || { echo "e2e: Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
+    display=:$(head -n1 "$tmp/display")
 fi
 
 status=0
@@ -64,8 +73,7 @@ times=()
 for engine in "${engines[@]}"; do
     start=$(date +%s)
     run=(node --test --test-concurrency=1 tests/e2e/)
-    # MiniBrowser needs a display; 2 device pixels per CSS pixel, as on a phone.
-    [ "$engine" = webkit ] && run=(env GDK_SCALE=2 xvfb-run -a -s "-screen 0 2000x2000x24" "${run[@]}")
+    [ "$engine" = webkit ] && run=(env DISPLAY="$display" GDK_SCALE=2 "${run[@]}")
     echo "e2e: $engine" >&2
     if ! BRINDEL_ENGINE=$engine "${run[@]}"; then
         echo "e2e: FAILED in $engine" >&2
