@@ -443,11 +443,12 @@ const Synonyms& synonyms() {
 struct PackTable {
     const char* name;
     const phrases::Table& table;
+    const char* file;
 };
 std::vector<PackTable> tables() {
-    return {{packs::ToutDoux, phrases::toutDouxTable()},
-            {packs::NoLimit, phrases::noLimitTable()},
-            {packs::CultureG, phrases::cultureTable()}};
+    return {{packs::ToutDoux, phrases::toutDouxTable(), "Scripts/phrases/ToutDoux.inc"},
+            {packs::NoLimit, phrases::noLimitTable(), "Scripts/phrases/NoLimit.inc"},
+            {packs::CultureG, phrases::cultureTable(), "Scripts/phrases/Culture.inc"}};
 }
 
 std::string percent(size_t n, size_t of) {
@@ -612,6 +613,15 @@ TEST(CatalogueTest, EachPackCoversItsStatedThemesWithNoneAboveTwelvePercent) {
             EXPECT_LE(k * 100, n * 12) << pack.name << ": « " << tag << " » is " << percent(k, n);
             // A stated theme is really covered: at least one entry in fifty.
             EXPECT_GE(k * 50, n) << pack.name << ": « " << tag << " » has only " << k << " entries";
+        }
+        // The list is stated at the top of the table, where an editor reads it before the entries.
+        std::ifstream table(sourcePath(pack.file));
+        ASSERT_TRUE(table) << "cannot read " << pack.file;
+        bool entrySeen = false;
+        for (std::string line; std::getline(table, line);) {
+            entrySeen = entrySeen || line.rfind("P(", 0) == 0;
+            EXPECT_FALSE(entrySeen && line.rfind("THEME(", 0) == 0)
+                << pack.file << " states a theme after its first entry: " << line;
         }
         if (std::string(pack.name) == packs::ToutDoux) {
             for (const std::string& tag : familyThemes)
