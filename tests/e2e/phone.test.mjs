@@ -401,3 +401,27 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     await assertNoErrors();
   });
 });
+
+describe("phone build, an unreadable save", { concurrency: false }, () => {
+  test("is kept aside under its own key, still there after a reload", async () => {
+    const key = "brindel/data/brindel.sav";
+    const broken = '{"ModeList":{"__type":"ModeList","value":[{"name":"Tout';
+    await hooks(([k, b]) => localStorage.setItem(k, b), [key, broken]);
+    await page.reload();
+    await waitScreen("Title");
+    await typeName("Alice");
+    await typeName("Bob");
+    await waitFor(() => brindel.text("nombrePlayersText").startsWith("2 "), null, "two players");
+    await tap("GoToMode");
+    await waitScreen("Modes");
+    assert.deepEqual(await shownOf("selected_icon"), [true, false, false], "the authored packs");
+    await tap("GoToPlay"); // the first save keeps the unreadable file aside, then starts afresh
+    await waitScreen("Play");
+    await page.reload();
+    await waitScreen("Title");
+    const [kept, save] = await hooks((k) => [localStorage.getItem(k + ".corrupt"), localStorage.getItem(k)], key);
+    assert.equal(kept, broken);
+    assert.ok(save.startsWith('{"ModeList":'), `a fresh save: ${save}`);
+    assertNoErrors();
+  });
+});
