@@ -111,6 +111,7 @@ void TurnManager::Newturn() {
                 if (pm) pm->GeneratePhrases();
                 if (auto t = hiddenText.lock()) t->setText("A toi de jouer !");
             }
+            turnShownFor = 0;
             history.push_back(Capture());
             break;
         }
@@ -120,9 +121,18 @@ void TurnManager::Newturn() {
     }
 }
 
+void TurnManager::Update() {
+    turnShownFor += eng::Engine::current().deltaTime();
+}
+
 void TurnManager::Judge(int32_t points) {
     // After the last round the end panel is up: a stray judgement must not rank the game twice.
     if (gameOver) return;
+    if (turnShownFor < kJudgeAfter) {
+        svc::log("Verdict ignored: the turn of " + currentPlayer + " has been on screen for " +
+                 std::to_string(int(turnShownFor * 1000 + 0.5f)) + " ms only");
+        return;
+    }
     const int n = int(playerList.size());
     if (currentlyInCoop) {
         for (int idx : {firstPlayer, secondPlayer}) {
@@ -164,6 +174,7 @@ void TurnManager::HiddenPanelOff() {
 }
 void TurnManager::CloseFirstPanel() {
     show(firstPanel, false);
+    turnShownFor = 0; // the first player's name appears only now
 }
 
 void TurnManager::EndGame() {
@@ -287,6 +298,7 @@ void TurnManager::Restore(const TurnSnapshot& snap) {
     coop = snap.coop;
     currentlyInCoop = snap.currentlyInCoop;
     if (auto t = playerText.lock()) t->setText(currentPlayer);
+    turnShownFor = 0; // presented anew
     show(handshake, currentlyInCoop);
     if (auto pm = PhraseManager.lock())
         if (auto t = pm->text1.lock()) t->setText(snap.prompt);

@@ -74,6 +74,13 @@ class TurnManager : public eng::Behaviour {
     // Authored: the game's store page.
     std::string storeUrl;
 
+    // A verdict counts only once the turn has been on screen this long, so that a double tap on Valide
+    // cannot judge the next player before anyone has seen their name. Earlier taps are ignored.
+    static constexpr float kJudgeAfter = 0.4f;
+    // Seconds the turn on screen has been shown, counted by the frame clock (to the nearest frame).
+    float turnShownFor = 0;
+    void Update() override;
+
   private:
     void Judge(int32_t points);
     TurnSnapshot Capture() const;

@@ -129,6 +129,7 @@ int demo(Args a) {
     int turn = 0;
     while (!run.element("endPanel")->isShown() && turn < 200) {
         run.runLine("tap hiddenPanel", 0);
+        run.runLine("frames 24", 0); // the group reads the prompt: a verdict counts after 0.4 s
         bool ok = backend.random().range(0, 3) != 0;
         std::cout << "Tour " << ++turn << " - " << text("playerText") << " : " << text("text1") << " -> "
                   << (ok ? "Valide" : "Echec") << "\n";

@@ -64,6 +64,7 @@ void BM_PresentOneTurn(benchmark::State& state) {
             tm->InitializeGame();
             state.ResumeTiming();
         }
+        tm->turnShownFor = TurnManager::kJudgeAfter; // as if on screen long enough: only the turn is timed
         tm->Valide();
     }
 }

@@ -19,8 +19,10 @@ struct Screen {
         backend.engine().loadScreen("Play");
         backend.frame(0);
         auto tm = std::dynamic_pointer_cast<TurnManager>(backend.engine().find("TurnManager"));
-        while (!tm->gameOver)
+        while (!tm->gameOver) {
+            backend.frame(TurnManager::kJudgeAfter);
             tm->Valide();
+        }
         backend.frame(1.f / 60);
     }
     static headless::Backend::Options options() {

@@ -155,7 +155,7 @@ TEST(NamesTest, EachNameThroughAWholeGame) {
                 if (!sawName) expectLabelsFit(g, "play");
                 sawName = true;
             }
-            g.script(oddTurn ? "tap Valide" : "tap Echec");
+            g.script(oddTurn ? "frames 24\ntap Valide" : "frames 24\ntap Echec");
         }
         EXPECT_TRUE(sawName);
         EXPECT_EQ(g.text("scoreText"), c.kept + " : 16\nZed : 0\n");

@@ -63,6 +63,7 @@ TEST(PhraseManagerTest, EmptyPoolShowsNoPrompt) {
     Game g("emptypool");
     g.play({"A", "B"}, {"Autre pack"});
     EXPECT_EQ(g.text("text1"), "");
+    g.backend().frame(TurnManager::kJudgeAfter);
     g.object<TurnManager>("TurnManager")->Valide(); // the game goes on
     EXPECT_EQ(g.text("playerText"), "B");
 }

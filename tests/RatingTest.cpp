@@ -19,7 +19,7 @@ namespace {
 std::string finishGame() {
     std::string s = "tap CloseFirstPanel\n";
     for (int i = 0; i < 16; ++i)
-        s += "tap Valide\n";
+        s += "frames 24\ntap Valide\n";
     return s + "shown endPanel\nframes 30\n";
 }
 
@@ -76,7 +76,7 @@ TEST(RatingTest, PlayAgainKeepsPlayersAndPacksAtZeroAndGoToTitleEmptiesTheRoster
     g.script(std::string("tap CloseFirstPanel\n") + [] {
         std::string s;
         for (int i = 0; i < 30; ++i)
-            s += "tap Valide\n";
+            s += "frames 24\ntap Valide\n";
         return s;
     }() + "shown endPanel\ntap PlayAgain\nscreen Play\nshown firstPanel\nhidden endPanel");
     auto tm = g.object<TurnManager>("TurnManager");

@@ -35,21 +35,44 @@ int judged(Game& g) {
 
 } // namespace
 
-// Each tap is one judgement, delivered one release per frame, whatever the speed.
-TEST(RoughHandsTest, TwoTapsOnValideJudgeTwoTurns) {
-    for (bool sameFrame : {true, false}) {
-        SCOPED_TRACE(sameFrame ? "same frame" : "consecutive frames");
+// A verdict counts only for a turn that has been on screen a moment: the second tap of a double tap
+// must not judge the next player before anyone saw their name. Each tap that counts is one verdict.
+TEST(RoughHandsTest, DoubleTapsOnValideCreditOneTurn) {
+    struct Case {
+        const char* name;
+        int before; // frames between the name appearing and the first tap
+        int gap;    // frames between the two taps (0: both in one frame)
+        int credited;
+    } cases[] = {
+        {"same frame", 30, 0, 1},
+        {"consecutive frames", 30, 1, 1},
+        {"120 ms apart", 30, 7, 1},
+        {"half a second apart", 30, 30, 2},
+        {"both right after the first panel closed", 2, 7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Game g("doubletap");
-        g.play({"A", "B", "C"});
-        g.script("tap CloseFirstPanel");
+        g.play({"A", "B"});
+        g.script("tap CloseFirstPanel\nframes " + std::to_string(c.before));
         auto tm = g.object<TurnManager>("TurnManager");
-        int before = tm->numberWhoPlayed;
+        size_t logBefore = g.log().size();
         queueTap(g, "Valide");
-        if (!sameFrame) g.backend().frame();
+        for (int i = 0; i < c.gap; ++i)
+            g.backend().frame();
         queueTap(g, "Valide");
         g.script("frames 4");
-        EXPECT_EQ(tm->numberWhoPlayed - before, 2 - (tm->currentRound - 1) * 3);
+        int points = 0;
+        for (auto& p : tm->playerList)
+            points += p->score;
+        EXPECT_EQ(points, 2 * c.credited);
+        EXPECT_EQ(g.text("playerText"), c.credited % 2 ? "B" : "A");
         EXPECT_TRUE(g.shown("hiddenPanel"));
+        auto log = g.log();
+        int ignored = 0;
+        for (size_t i = logBefore; i < log.size(); ++i)
+            ignored += log[i].rfind("Verdict ignored: ", 0) == 0;
+        EXPECT_EQ(ignored, 2 - c.credited);
     }
 }
 
@@ -58,7 +81,7 @@ TEST(RoughHandsTest, JudgingWhileTheEndPanelIsShownChangesNothing) {
     g.play({"A", "B"});
     g.script("tap CloseFirstPanel");
     for (int i = 0; i < 16; ++i)
-        g.script("tap Valide");
+        g.script("frames 24\ntap Valide");
     ASSERT_TRUE(g.shown("endPanel"));
     std::string ranking = g.text("scoreText");
     auto tm = g.object<TurnManager>("TurnManager");
@@ -94,7 +117,8 @@ TEST(RoughHandsTest, APressThatSpansAScreenLoadIsNoTap) {
     g.backend().frame();
     EXPECT_EQ(judged(g), 1); // the new game's first turn, not judged
     queueTap(g, "CloseFirstPanel");
-    g.engine().pointerDown(valide.cx() * s, valide.cy() * s); // a tap right behind it reaches Valide
+    g.script("frames 24");
+    g.engine().pointerDown(valide.cx() * s, valide.cy() * s); // a press after the load reaches Valide
     g.engine().pointerUp(valide.cx() * s, valide.cy() * s);
     g.script("frames 4");
     EXPECT_FALSE(g.shown("firstPanel"));

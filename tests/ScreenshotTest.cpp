@@ -83,7 +83,7 @@ std::vector<uint8_t> frameRgb(Game& g) {
 
 void tapUntilEnd(Game& g) {
     for (int turn = 0; turn < 100 && !g.shown("endPanel"); ++turn)
-        g.script("tap hiddenPanel\ntap Valide");
+        g.script("frames 24\ntap hiddenPanel\ntap Valide");
     ASSERT_TRUE(g.shown("endPanel"));
 }
 

@@ -27,7 +27,7 @@ void reachEnd(Game& g, int games) {
         if (game > 0) g.script("tap PlayAgain");
         g.script("tap CloseFirstPanel");
         for (int turn = 0; turn < 100 && !g.shown("endPanel"); ++turn)
-            g.script("tap hiddenPanel\ntap Valide");
+            g.script("frames 24\ntap hiddenPanel\ntap Valide");
         ASSERT_TRUE(g.shown("endPanel"));
     }
     g.script("frames 30");

@@ -49,8 +49,8 @@ TEST(StoreFaultsTest, FailingSavesLeaveTheOldFileAndTheGameGoesOn) {
         g.play({"A", "B"});
         g.script("tap CloseFirstPanel");
         for (int i = 0; i < 16; ++i)
-            g.script("tap Valide");
-        g.script("shown endPanel\ntap PlayAgain\nscreen Play\ntap CloseFirstPanel\ntap Valide");
+            g.script("frames 24\ntap Valide");
+        g.script("shown endPanel\ntap PlayAgain\nscreen Play\ntap CloseFirstPanel\nframes 24\ntap Valide");
         save::setFileSystem(nullptr);
         EXPECT_EQ(testing_support::readBytes(save::filePath()), before);
         int failures = 0;

@@ -19,6 +19,16 @@ struct Turn {
     std::string hidden;
 };
 
+// A verdict as the group gives it: once the turn has been on screen long enough to count.
+void valide(Game& g) {
+    g.backend().frame(TurnManager::kJudgeAfter);
+    g.object<TurnManager>("TurnManager")->Valide();
+}
+void echec(Game& g) {
+    g.backend().frame(TurnManager::kJudgeAfter);
+    g.object<TurnManager>("TurnManager")->Echec();
+}
+
 // Plays to the end, judging each turn with `judge(turnIndex)` (true: Valide).
 std::vector<Turn> playOut(
     Game& g, const std::function<bool(int)>& judge = [](int) { return true; }) {
@@ -28,9 +38,9 @@ std::vector<Turn> playOut(
         turns.push_back({g.text("playerText"), tm->currentlyInCoop, g.shown("handshake"), g.text("text1"),
                          g.text("hiddenText")});
         if (judge(int(turns.size()) - 1))
-            tm->Valide();
+            valide(g);
         else
-            tm->Echec();
+            echec(g);
     }
     return turns;
 }
@@ -102,7 +112,7 @@ TEST(TurnManagerTest, PairDrawnAsDThenBPlaysAtBsPlace) {
             EXPECT_EQ(tm->playerList[1]->times, 1);
             EXPECT_EQ(tm->playerList[3]->times, 1);
         }
-        tm->Valide();
+        valide(g);
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"A", "D et B", "C", "E"}));
     EXPECT_EQ(tm->playerList[1]->score, 2);
@@ -118,7 +128,7 @@ TEST(TurnManagerTest, ClosingDrawOfRoundOneGivesRoundTwoItsPair) {
     std::vector<std::string> labels;
     for (int i = 0; i < 7; ++i) {
         labels.push_back(g.text("playerText"));
-        tm->Echec();
+        echec(g);
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"A", "B", "C", "D", "C et A", "B", "D"}));
     auto log = g.log();
@@ -138,13 +148,13 @@ TEST(TurnManagerTest, ScoringPairsAndNumberWhoPlayed) {
     g.play({"A", "B", "C"});
     auto tm = g.object<TurnManager>("TurnManager");
     ASSERT_EQ(g.text("playerText"), "A et B");
-    tm->Valide();
+    valide(g);
     EXPECT_EQ(tm->playerList[0]->score, 2);
     EXPECT_EQ(tm->playerList[1]->score, 2);
     EXPECT_EQ(tm->numberWhoPlayed, 2);
     EXPECT_FALSE(tm->playerList[0]->coop);
     ASSERT_EQ(g.text("playerText"), "C");
-    tm->Echec(); // completes round 1
+    echec(g); // completes round 1
     EXPECT_EQ(tm->playerList[2]->score, 0);
     EXPECT_EQ(tm->numberWhoPlayed, 0);
     EXPECT_EQ(tm->currentRound, 2);
@@ -214,7 +224,7 @@ TEST(TurnManagerTest, JudgingStopsARunningCountdownOnly) {
         SCOPED_TRACE(c.name);
         Game g("judging");
         g.play({"A", "B"});
-        g.script("tap CloseFirstPanel");
+        g.script("tap CloseFirstPanel\nframes 24");
         c.before(g);
         auto timer = g.object<TimerManager>("TimerManager");
         size_t logBefore = g.log().size();
@@ -238,8 +248,8 @@ TEST(TurnManagerTest, JudgingAfterTheEndChangesNothing) {
     auto tm = g.object<TurnManager>("TurnManager");
     playOut(g);
     std::string ranking = g.text("scoreText");
-    tm->Valide();
-    tm->Echec();
+    valide(g);
+    echec(g);
     EXPECT_EQ(g.text("scoreText"), ranking);
     EXPECT_EQ(tm->playerList[0]->score + tm->playerList[1]->score, 32);
 }
@@ -292,7 +302,7 @@ TEST(TurnManagerTest, UndoGivesBackEachTurnAsPresented) {
             presented.push_back(seen(g));
             sawPair |= tm->currentlyInCoop;
             EXPECT_EQ(g.shown("UndoLastTurn"), i > 0);
-            i % 3 ? tm->Valide() : tm->Echec();
+            i % 3 ? valide(g) : echec(g);
         }
         EXPECT_EQ(tm->currentRound, 3);
         if (players == 8) {

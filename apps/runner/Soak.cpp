@@ -156,7 +156,10 @@ class Night {
                 frames(roll(3) == 0 ? 1 : 3);
                 if (roll(10) == 0) backend_.frame(7.5f); // let the countdown run out
             }
-            tapOr(roll(3) ? "Valide" : "Echec");
+            backend_.frame(TurnManager::kJudgeAfter); // the group reads the prompt
+            const char* verdict = roll(3) ? "Valide" : "Echec";
+            tapOr(verdict);
+            if (roll(5) == 0) tapOr(verdict); // a double tap: the next turn is not judged by it
         }
         return "the game did not end in 200 turns";
     }

@@ -156,6 +156,7 @@ opener)
     for ((turn = 1; turn <= 16; turn++)); do # 8 rounds of 2 players
         wait_for_log "current player" "$turn"
         xdotool mousemove --window "$wid" 270 492 click 1  # the hidden card
+        sleep 0.5 # a verdict counts once the turn has been on screen 0.4 s
         xdotool mousemove --window "$wid" 142 1077 click 1 # Valide
     done
     xdotool mousemove --window "$wid" 146 1020 click 1 # Partager

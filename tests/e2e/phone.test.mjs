@@ -114,6 +114,7 @@ async function playGame(judge, onFirstReveal) {
     assert.deepEqual(await shownOf("hiddenPanel"), [false], "the prompt stays covered after the tap");
     if (turn === 0 && onFirstReveal) await onFirstReveal();
     const verdict = judge(turn);
+    await page.waitForTimeout(450); // a verdict counts once the turn has been on screen 0.4 s
     await tap(verdict);
     for (const name of who.split(" et ")) scores.set(name, (scores.get(name) || 0) + (verdict === "Valide" ? 2 : 0));
   }
