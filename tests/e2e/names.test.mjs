@@ -71,7 +71,7 @@ test(`${ENGINE}: names in other scripts and emoji are drawn on every screen and 
     if ((await elements("endPanel"))[0].shown) break;
     await assertNothingBoxed(`turn ${turn}`, ["playerText"]);
     await tap("hiddenPanel");
-    await page.waitForTimeout(450); // a verdict counts once the turn has been on screen 0.4 s
+    await new Promise((r) => setTimeout(r, 450)); // a verdict counts once the turn has been on screen 0.4 s
     await tap(turn % 2 ? "Echec" : "Valide");
   }
   await assertNothingBoxed("ranking", ["scoreText"]);

@@ -114,7 +114,7 @@ async function playGame(judge, onFirstReveal) {
     assert.deepEqual(await shownOf("hiddenPanel"), [false], "the prompt stays covered after the tap");
     if (turn === 0 && onFirstReveal) await onFirstReveal();
     const verdict = judge(turn);
-    await page.waitForTimeout(450); // a verdict counts once the turn has been on screen 0.4 s
+    await sleep(450); // a verdict counts once the turn has been on screen 0.4 s
     await tap(verdict);
     for (const name of who.split(" et ")) scores.set(name, (scores.get(name) || 0) + (verdict === "Valide" ? 2 : 0));
   }
@@ -408,8 +408,7 @@ describe("phone build, an unreadable save", { concurrency: false }, () => {
     const key = "brindel/data/brindel.sav";
     const broken = '{"ModeList":{"__type":"ModeList","value":[{"name":"Tout';
     await hooks(([k, b]) => localStorage.setItem(k, b), [key, broken]);
-    await page.reload();
-    await waitScreen("Title");
+    await reload();
     await typeName("Alice");
     await typeName("Bob");
     await waitFor(() => brindel.text("nombrePlayersText").startsWith("2 "), null, "two players");
@@ -418,11 +417,10 @@ describe("phone build, an unreadable save", { concurrency: false }, () => {
     assert.deepEqual(await shownOf("selected_icon"), [true, false, false], "the authored packs");
     await tap("GoToPlay"); // the first save keeps the unreadable file aside, then starts afresh
     await waitScreen("Play");
-    await page.reload();
-    await waitScreen("Title");
+    await reload();
     const [kept, save] = await hooks((k) => [localStorage.getItem(k + ".corrupt"), localStorage.getItem(k)], key);
     assert.equal(kept, broken);
     assert.ok(save.startsWith('{"ModeList":'), `a fresh save: ${save}`);
-    assertNoErrors();
+    await assertNoErrors();
   });
 });
