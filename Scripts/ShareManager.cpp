@@ -25,9 +25,9 @@ void ShareManager::TakeSSAndShare() {
         svc::ShareRequest request;
         request.files.push_back(path);
         request.subject = "Brindel";
-        request.text = "Voilà les scores incroyables de ma partie de Brindel ! Toi aussi télécharge le sur "
-                       "Android ici : " +
-                       url;
+        request.text = "Voilà les scores incroyables de ma partie de Brindel !";
+        // No address set: no invitation to follow one.
+        if (!url.empty()) request.text += " Toi aussi télécharge le sur Android ici : " + url;
         svc::share(request);
     });
 }

@@ -231,7 +231,8 @@ void TurnManager::IncreaseAskToRate() {
         if (counterAskToRate < save::kMaxCounter) counterAskToRate += 1; // a loaded count is in range
         if (counterAskToRate >= 2) {
             counterAskToRate = 0;
-            if (auto a = askToRate.lock()) a->setBool("on", true);
+            if (auto a = askToRate.lock(); a && (!storeUrl.empty() || !pageUrl.empty()))
+                a->setBool("on", true);
         }
     }
     SaveAskToRate();
@@ -253,7 +254,18 @@ void TurnManager::AcceptToRate() {
 }
 
 void TurnManager::RateApp() {
-    svc::openUrl(storeUrl);
+    if (!storeUrl.empty())
+        svc::openUrl(storeUrl);
+    else if (!pageUrl.empty())
+        InviteFriends();
+}
+
+void TurnManager::InviteFriends() {
+    if (pageUrl.empty()) return;
+    svc::ShareRequest request;
+    request.subject = "Brindel";
+    request.text = "Viens jouer à Brindel avec nous : " + pageUrl;
+    svc::share(request);
 }
 void TurnManager::PlayAgain() {
     eng::Engine::current().loadScreen("Play");

@@ -71,8 +71,13 @@ class TurnManager : public eng::Behaviour {
     // Index in playerList of the solo player presented last (players are told apart by position).
     int32_t currentIndex = -1;
     bool gameOver = false;
-    // Authored: the game's store page.
+    // Authored: the game's store page, when one is set apart from the page itself; the page's own
+    // address in the phone build. With no store page the rating prompt invites friends to the page;
+    // with neither it never comes in (the counters still go on).
     std::string storeUrl;
+    std::string pageUrl;
+    // Opens the share sheet with the game's address.
+    void InviteFriends();
 
     // A verdict counts only once the turn has been on screen this long, so that a double tap on Valide
     // cannot judge the next player before anyone has seen their name. Earlier taps are ignored.

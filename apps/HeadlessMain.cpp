@@ -16,6 +16,7 @@
 #include "apps/runner/ScriptRunner.h"
 #include "apps/runner/Soak.h"
 #include "scenes/Scenes.h"
+#include "scenes/Settings.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ int usage() {
         << "usage:\n"
            "  brindel-headless script FILE [--seed N] [--players \"A,B\"] [--packs \"Tout doux,Culture G\"]\n"
            "                          [--save-dir DIR] [--log FILE] [--effects FILE] [--size WxH]\n"
+           "                          [--store-url URL] [--page-url URL]\n"
            "  brindel-headless demo [--seed N] [--save-dir DIR]\n"
            "  brindel-headless catalogue [themes]\n"
            "  brindel-headless soak [--games N] [--seed N] [--save-dir DIR] [--draw] [--every N]\n";
@@ -70,6 +72,13 @@ bool parse(int argc, char** argv, int from, Args& a, bool wantFile) {
         } else if (k == "--packs") {
             if (!value(a.packs)) return false;
             a.hasPacks = true;
+        } else if (k == "--store-url") {
+            // Stand-ins for a deployer's store address and for the phone build's own page.
+            if (!value(v)) return false;
+            settings::setUrl(settings::Link::Store, v);
+        } else if (k == "--page-url") {
+            if (!value(v)) return false;
+            settings::setPageUrl(v);
         } else if (k == "--save-dir") {
             if (!value(a.options.saveDir)) return false;
         } else if (k == "--cache-dir") {

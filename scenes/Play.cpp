@@ -106,10 +106,18 @@ void buildPlay(eng::Scene& s) {
            Placement{0, 1, 0.5f, 1, 60, -700, -15, -500}, kGood, "Rejouer", true, gfx::Icon::Replay);
     button(s, *end, turns, &TurnManager::GoToTitle, "GoToTitle",
            Placement{0.5f, 1, 1, 1, 15, -700, -60, -500}, kAccent, "Accueil", true, gfx::Icon::Home);
+    // Rating leads to a store page set apart from the page; the phone build by default invites friends
+    // to the page instead; with neither there is no such button, and sharing takes the whole row.
+    const bool rates = settings::hasSeparateStore();
+    const bool invites = !rates && !settings::pageUrl().empty();
     button(s, *end, sharer, &ShareManager::ClickShare, "ClickShare",
-           Placement{0, 1, 0.5f, 1, 60, -460, -15, -260}, kInk, "Partager", true, gfx::Icon::Share);
-    button(s, *end, turns, &TurnManager::RateApp, "RateApp", Placement{0.5f, 1, 1, 1, 15, -460, -60, -260},
-           {0.98f, 0.69f, 0.13f, 1}, "Noter", true, gfx::Icon::Star, kInk);
+           rates || invites ? Placement{0, 1, 0.5f, 1, 60, -460, -15, -260}
+                            : Placement{0, 1, 1, 1, 60, -460, -60, -260},
+           kInk, "Partager", true, gfx::Icon::Share);
+    if (rates || invites)
+        button(s, *end, turns, &TurnManager::RateApp, "RateApp",
+               Placement{0.5f, 1, 1, 1, 15, -460, -60, -260}, {0.98f, 0.69f, 0.13f, 1},
+               rates ? "Noter" : "Inviter", true, rates ? gfx::Icon::Star : gfx::Icon::Person, kInk);
     end->setActive(false);
 
     // The rating prompt slides up from the bottom edge.
@@ -118,10 +126,13 @@ void buildPlay(eng::Scene& s) {
     auto rateCard = panel(s, *rate, "rateCard", Placement::fill(), kInk, 60, true);
     label(s, *rateCard, "rateTitle", Placement::band(50, 110, 50), "Tu aimes Brindel ?", look(80, kPaper));
     label(s, *rateCard, "rateText", Placement::band(180, 200, 60),
-          "Une petite note sur le store nous aide énormément. Merci !", look(52, kPaper));
-    auto accept = button(s, *rateCard, turns, &TurnManager::AcceptToRate, "AcceptToRate",
-                         Placement{0, 1, 0.5f, 1, 50, -330, -15, -120}, {0.98f, 0.69f, 0.13f, 1}, "Noter",
-                         true, gfx::Icon::Star, kInk);
+          rates ? "Une petite note sur le store nous aide énormément. Merci !"
+                : "Fais découvrir Brindel à tes amis",
+          look(52, kPaper));
+    auto accept =
+        button(s, *rateCard, turns, &TurnManager::AcceptToRate, "AcceptToRate",
+               Placement{0, 1, 0.5f, 1, 50, -330, -15, -120}, {0.98f, 0.69f, 0.13f, 1},
+               rates ? "Noter" : "Partager", true, rates ? gfx::Icon::Star : gfx::Icon::Share, kInk);
     kit::connect(*accept, turns, &TurnManager::RateApp);
     kit::connect(*accept, turns, &TurnManager::ToggleAskToRate);
     button(s, *rateCard, turns, &TurnManager::ToggleAskToRate, "ToggleAskToRate",
@@ -141,7 +152,8 @@ void buildPlay(eng::Scene& s) {
     turns->firstPanel = first;
     turns->askToRate = rate;
     turns->undoButton = undo;
-    turns->storeUrl = settings::storeUrl();
+    turns->storeUrl = rates ? settings::storeUrl() : std::string();
+    turns->pageUrl = settings::pageUrl();
     phrases->TurnManager = turns;
     phrases->text1 = text1;
     timer->timerText = timerText;

@@ -1,31 +1,61 @@
-// The one place the game's outbound addresses are set.
+// The addresses, from the build options (compile definitions of this file only), changeable at run time
+// for the page's own address and for tests.
 #include "scenes/Settings.h"
+
+#ifndef BRINDEL_STORE_URL
+#define BRINDEL_STORE_URL ""
+#endif
+#ifndef BRINDEL_TWITTER_URL
+#define BRINDEL_TWITTER_URL ""
+#endif
+#ifndef BRINDEL_DISCORD_URL
+#define BRINDEL_DISCORD_URL ""
+#endif
+#ifndef BRINDEL_VEXILO_URL
+#define BRINDEL_VEXILO_URL ""
+#endif
+#ifndef BRINDEL_ZAPPARO_URL
+#define BRINDEL_ZAPPARO_URL ""
+#endif
 
 namespace settings {
 namespace {
-std::string g_store = "https://play.google.com/store/apps/details?id=app.brindel";
-const std::string kTwitter = "https://twitter.com/brindeljeu";
-const std::string kDiscord = "https://discord.gg/brindel";
-const std::string kVexilo = "https://play.google.com/store/apps/details?id=app.vexilo";
-const std::string kZapparo = "https://play.google.com/store/apps/details?id=app.zapparo";
+std::string g_urls[] = {BRINDEL_STORE_URL, BRINDEL_TWITTER_URL, BRINDEL_DISCORD_URL, BRINDEL_VEXILO_URL,
+                        BRINDEL_ZAPPARO_URL};
+std::string g_page;
 } // namespace
 
+const std::string& url(Link link) {
+    return g_urls[int(link)];
+}
+void setUrl(Link link, std::string address) {
+    g_urls[int(link)] = std::move(address);
+}
+
+const std::string& pageUrl() {
+    return g_page;
+}
+void setPageUrl(std::string address) {
+    g_page = std::move(address);
+}
+
 const std::string& storeUrl() {
-    return g_store;
+    return url(Link::Store).empty() ? g_page : url(Link::Store);
 }
-void setStoreUrl(std::string url) {
-    if (!url.empty()) g_store = std::move(url);
+bool hasSeparateStore() {
+    return !url(Link::Store).empty() && url(Link::Store) != g_page;
 }
+
 const std::string& twitterUrl() {
-    return kTwitter;
+    return url(Link::Twitter);
 }
 const std::string& discordUrl() {
-    return kDiscord;
+    return url(Link::Discord);
 }
 const std::string& vexiloUrl() {
-    return kVexilo;
+    return url(Link::Vexilo);
 }
 const std::string& zapparoUrl() {
-    return kZapparo;
+    return url(Link::Zapparo);
 }
 } // namespace settings

@@ -1,13 +1,30 @@
-// Outbound addresses: the store page (rating link, share message) and the maker's pages.
+// Outbound addresses: the game's store page and the maker's pages. A deployer sets them at configure
+// time (-DBRINDEL_STORE_URL=... and the others, see README); an address left unset is a link not shown.
 #pragma once
 #include <string>
 
 namespace settings {
+
+enum class Link { Store, Twitter, Discord, Vexilo, Zapparo };
+
+// As configured; empty when not set.
+const std::string& url(Link link);
+// Replaces an address (tests; empty: not set).
+void setUrl(Link link, std::string url);
+
+// The page the phone build was loaded from (empty elsewhere).
+const std::string& pageUrl();
+void setPageUrl(std::string url);
+
+// The store page: the configured one, else the page's own address in the phone build, else empty.
 const std::string& storeUrl();
-// The web build points the store page at the page's own address.
-void setStoreUrl(std::string url);
+// A store page apart from the page itself: the rating prompt then asks for a rating; without one it
+// invites the group to share the game's address instead.
+bool hasSeparateStore();
+
 const std::string& twitterUrl();
 const std::string& discordUrl();
 const std::string& vexiloUrl();
 const std::string& zapparoUrl();
+
 } // namespace settings

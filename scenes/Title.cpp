@@ -91,21 +91,29 @@ void buildTitle(eng::Scene& s) {
     button(s, root, gm, &GameManager::DisplayRules, "DisplayRules",
            Placement{0, 1, 1, 1, 60, -380, -60, -230}, kSoft, "Règles du jeu", true, gfx::Icon::Rules, kInk);
 
-    // The five links, as icon buttons along the bottom.
+    // The links, as icon buttons along the bottom: only those whose address is set, centred as a row.
     struct Link {
         void (GameManager::*op)();
         const char* name;
         gfx::Icon icon;
+        bool set;
     };
-    const Link links[] = {{&GameManager::Twitter, "Twitter", gfx::Icon::Link},
-                          {&GameManager::Discord, "Discord", gfx::Icon::Chat},
-                          {&GameManager::RateApp, "RateApp", gfx::Icon::Star},
-                          {&GameManager::Vexilo, "Vexilo", gfx::Icon::Games},
-                          {&GameManager::Zapparo, "Zapparo", gfx::Icon::Phone}};
-    for (int i = 0; i < 5; ++i) {
-        float x = 90 + i * 190.f;
-        button(s, root, gm, links[i].op, links[i].name, Placement{0, 1, 0, 1, x, -200, x + 150, -50}, kSoft,
-               {}, true, links[i].icon, kAccent);
+    const Link links[] = {
+        {&GameManager::Twitter, "Twitter", gfx::Icon::Link, !settings::twitterUrl().empty()},
+        {&GameManager::Discord, "Discord", gfx::Icon::Chat, !settings::discordUrl().empty()},
+        {&GameManager::RateApp, "RateApp", gfx::Icon::Star, settings::hasSeparateStore()},
+        {&GameManager::Vexilo, "Vexilo", gfx::Icon::Games, !settings::vexiloUrl().empty()},
+        {&GameManager::Zapparo, "Zapparo", gfx::Icon::Phone, !settings::zapparoUrl().empty()}};
+    int shownLinks = 0;
+    for (const Link& l : links)
+        shownLinks += l.set;
+    const float pitch = 190, side = 150;
+    float x = -(shownLinks * pitch - (pitch - side)) / 2;
+    for (const Link& l : links) {
+        if (!l.set) continue;
+        button(s, root, gm, l.op, l.name, Placement{0.5f, 1, 0.5f, 1, x, -200, x + side, -50}, kSoft, {},
+               true, l.icon, kAccent);
+        x += pitch;
     }
 
     // The rules, over everything; any press closes them.
@@ -118,9 +126,9 @@ void buildTitle(eng::Scene& s) {
     rules->setActive(false);
 
     // Settings: the house rules of this device.
-    auto settings = panel(s, root, "settingsPanel", Placement::fill(), kShade, 0, true);
-    auto sCard = panel(s, *settings, "settingsCard", Placement{0, 0.5f, 1, 0.5f, 50, -760, -50, 760}, kPaper,
-                       60, true);
+    auto settingsPanel = panel(s, root, "settingsPanel", Placement::fill(), kShade, 0, true);
+    auto sCard = panel(s, *settingsPanel, "settingsCard", Placement{0, 0.5f, 1, 0.5f, 50, -760, -50, 760},
+                       kPaper, 60, true);
     label(s, *sCard, "settingsTitle", Placement::band(50, 130, 50), "Réglages", look(96, kAccent));
     label(s, *sCard, "countdownCaption", Placement::band(220, 80, 70), "Temps pour répondre",
           look(54, kInk, gfx::HAlign::Center, gfx::VAlign::Middle, 24));
@@ -138,14 +146,14 @@ void buildTitle(eng::Scene& s) {
                                   "noRepeatValue", "Éviter les catégories déjà vues", 920, 240);
     button(s, *sCard, sm, &SettingsManager::CloseSettings, "CloseSettings",
            Placement{0, 1, 1, 1, 90, -250, -90, -80}, kGood, "C'est bon", true, gfx::Icon::Tick);
-    settings->setActive(false);
+    settingsPanel->setActive(false);
 
     gm->playerInput = field;
     gm->playerMiniPanel = tmpl;
     gm->rulesPanel = rules;
     gm->bigPanel = rows;
     gm->nombrePlayersText = counter;
-    sm->settingsPanel = settings;
+    sm->settingsPanel = settingsPanel;
     sm->countdownValue = countdown;
     sm->soundValue = sound;
     sm->vibrationValue = vibration;

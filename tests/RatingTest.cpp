@@ -9,6 +9,7 @@
 #include "Scripts/PhraseManager.h"
 #include "Scripts/TurnManager.h"
 #include "save/GameSave.h"
+#include "tests/support/Files.h"
 #include "tests/support/Harness.h"
 
 using testing_support::Game;
@@ -23,28 +24,30 @@ std::string finishGame() {
     return s + "shown endPanel\nframes 30\n";
 }
 
-int runProgram(const std::string& dir, const std::string& script) {
-    return testing_support::runProgram(dir, script, "--players A,B --packs 'Tout doux'");
+int runProgram(const std::string& dir, const std::string& script, const std::string& options = {}) {
+    return testing_support::runProgram(dir, script, "--players A,B --packs 'Tout doux' " + options);
 }
 
 } // namespace
 
 TEST(RatingTest, PromptComesAtTheEndOfEverySecondGameAcrossRuns) {
     std::string dir = testing_support::freshDir("rating");
+    const std::string store = "--store-url https://example.org/store"; // the prompt needs somewhere to lead
     // Run 1: games 1 and 2. Run 2: games 3 and 4.
     std::string twoGames =
         finishGame() + "hidden rateCard\ntap PlayAgain\n" + finishGame() + "shown rateCard\n";
-    EXPECT_EQ(runProgram(dir, twoGames), 0);
-    EXPECT_EQ(runProgram(dir, twoGames), 0);
+    EXPECT_EQ(runProgram(dir, twoGames, store), 0);
+    EXPECT_EQ(runProgram(dir, twoGames, store), 0);
     // Accepting: the prompt goes away and never comes back by itself.
     std::string accept = finishGame() + "hidden rateCard\ntap PlayAgain\n" + finishGame() +
                          "shown rateCard\ntap AcceptToRate\nframes 30\nhidden rateCard\n" +
                          "tap PlayAgain\n" + finishGame() + "hidden rateCard\ntap PlayAgain\n" +
                          finishGame() + "hidden rateCard\n";
-    EXPECT_EQ(runProgram(dir, accept), 0);
+    EXPECT_EQ(runProgram(dir, accept, store), 0);
 }
 
 TEST(RatingTest, LaterHidesThePromptAndToggleTwiceRestoresIt) {
+    testing_support::LinkAddresses links; // the rating prompt and the links need addresses
     Game g("later");
     g.play({"A", "B"});
     auto tm = g.object<TurnManager>("TurnManager");
@@ -60,6 +63,7 @@ TEST(RatingTest, LaterHidesThePromptAndToggleTwiceRestoresIt) {
 }
 
 TEST(RatingTest, AcceptingOpensTheStorePageAndRecordsIt) {
+    testing_support::LinkAddresses links; // the rating prompt and the links need addresses
     Game g("accept");
     g.play({"A", "B"});
     auto tm = g.object<TurnManager>("TurnManager");
@@ -94,6 +98,7 @@ TEST(RatingTest, PlayAgainKeepsPlayersAndPacksAtZeroAndGoToTitleEmptiesTheRoster
 // A stored count outside 0..1,000,000 is unreadable for its key: the count starts again from 0, and the
 // end of the game can never overflow it.
 TEST(RatingTest, StoredCounterIsRangeChecked) {
+    testing_support::LinkAddresses links; // the rating prompt and the links need addresses
     struct Case {
         const char* stored;
         bool readable;
@@ -127,4 +132,35 @@ TEST(RatingTest, StoredCounterIsRangeChecked) {
         EXPECT_EQ(tm->askToRate.lock()->getBool("on"), c.prompt);
         EXPECT_EQ(save::loadCounter(std::string(save::kCounterRateKey)).valueOr(-1), c.afterGame);
     }
+}
+
+// With no store page apart from the page itself (the phone build by default) the prompt invites the
+// group to share the game's address: same cadence, same saved counters, accepting counts as rating.
+// With no address at all it never comes in, and the counters go on as ever.
+TEST(RatingTest, WithoutAStorePageThePromptInvitesFriends) {
+    const std::string page = "https://brindel.example.org/";
+    std::string dir = testing_support::freshDir("invite");
+    const std::string invite = "--page-url " + page;
+    EXPECT_EQ(runProgram(dir,
+                         finishGame() + "hidden rateCard\ntap PlayAgain\n" + finishGame() +
+                             "shown rateCard\nexpect rateText Fais découvrir Brindel à tes amis\n"
+                             "tap AcceptToRate\nframes 30\nhidden rateCard\n",
+                         invite + " --effects " + dir + "/effects.txt"),
+              0);
+    const std::string effects = testing_support::readBytes(dir + "/effects.txt");
+    EXPECT_NE(effects.find("share file= subject=Brindel text=Viens jouer à Brindel avec nous : " + page),
+              std::string::npos)
+        << effects;
+    {
+        Game g("inviteread");
+        std::filesystem::copy(dir + "/" + std::string(save::kFileName), g.saveDir());
+        EXPECT_TRUE(save::loadBool("didrate").valueOr(false));
+    }
+    // No address: no prompt, but the file after two games is what it always was.
+    std::string none = testing_support::freshDir("noaddress");
+    EXPECT_EQ(runProgram(none, finishGame() + "tap PlayAgain\n" + finishGame() + "hidden rateCard\n"), 0);
+    Game g("noaddressread");
+    std::filesystem::copy(none + "/" + std::string(save::kFileName), g.saveDir());
+    EXPECT_EQ(save::loadInt("counterRate").valueOr(-1), 0);
+    EXPECT_FALSE(save::loadBool("didrate").valueOr(true));
 }

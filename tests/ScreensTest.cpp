@@ -27,6 +27,7 @@ TEST(ScreensTest, EachScreenLoadsAndRunsTwoFramesWithoutALogLine) {
 }
 
 TEST(ScreensTest, LinksOpenTheirAddressesAndQuitterQuits) {
+    testing_support::LinkAddresses links; // the rating prompt and the links need addresses
     Game g("links");
     g.title();
     g.script("tap Twitter\ntap Discord\ntap RateApp\ntap Vexilo\ntap Zapparo\ntap Quitter");
@@ -43,6 +44,7 @@ TEST(ScreensTest, LinksOpenTheirAddressesAndQuitterQuits) {
 // On a small phone (360 CSS px wide: one CSS px is 3 design units) every control a finger aims at is
 // at least 48 CSS px both ways.
 TEST(ScreensTest, TapTargetsAreAtLeast48CssPixelsOnASmallPhone) {
+    testing_support::LinkAddresses links; // the rating prompt and the links need addresses
     const float minSide = 48 * 1080.f / 360;
     auto check = [&](Game& g, const std::string& state) {
         std::function<void(ui::Element&)> walk = [&](ui::Element& e) {
@@ -72,4 +74,50 @@ TEST(ScreensTest, TapTargetsAreAtLeast48CssPixelsOnASmallPhone) {
     g.object<TurnManager>("TurnManager")->ToggleAskToRate();
     g.script("frames 30");
     check(g, "end with the rating prompt");
+}
+
+// Only the links whose address is set are shown, in their order, and the row stays centred.
+TEST(ScreensTest, OnlyLinksWithAnAddressAreShownAndCentred) {
+    struct Case {
+        const char* name;
+        std::vector<settings::Link> set;
+        std::vector<std::string> shown;
+    };
+    using L = settings::Link;
+    const std::vector<Case> cases = {
+        {"none", {}, {}},
+        {"the store only", {L::Store}, {"RateApp"}},
+        {"two", {L::Zapparo, L::Twitter}, {"Twitter", "Zapparo"}},
+        {"all five",
+         {L::Store, L::Twitter, L::Discord, L::Vexilo, L::Zapparo},
+         {"Twitter", "Discord", "RateApp", "Vexilo", "Zapparo"}},
+    };
+    const char* all[] = {"Twitter", "Discord", "RateApp", "Vexilo", "Zapparo"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> saved;
+        for (int i = 0; i < 5; ++i) {
+            saved.push_back(settings::url(L(i)));
+            settings::setUrl(L(i), "");
+        }
+        for (L l : c.set)
+            settings::setUrl(l, "https://example.org/" + std::to_string(int(l)));
+        Game g("linkrow");
+        g.title();
+        std::vector<std::string> shown;
+        float left = 1e9f, right = -1e9f;
+        for (const char* name : all)
+            for (ui::Element* e : g.run().controls(name)) {
+                shown.push_back(name);
+                left = std::min(left, e->rect().x);
+                right = std::max(right, e->rect().x + e->rect().w);
+            }
+        EXPECT_EQ(shown, c.shown);
+        if (!shown.empty()) {
+            const float width = g.engine().scene()->root().rect().w;
+            EXPECT_NEAR(left, width - right, 2.f);
+        }
+        for (int i = 0; i < 5; ++i)
+            settings::setUrl(L(i), saved[size_t(i)]);
+    }
 }

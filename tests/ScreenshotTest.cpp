@@ -450,6 +450,7 @@ std::vector<StateCase> allCases() {
 class ScreenshotStates : public testing::TestWithParam<StateCase> {};
 
 TEST_P(ScreenshotStates, TextsFitAndPictureMatches) {
+    testing_support::LinkAddresses links; // the rating prompt and the links need addresses
     const State& state = states()[GetParam().state];
     Size size = GetParam().size;
     Game g(std::string("shot-") + state.name, 5, size.w, size.h);

@@ -98,6 +98,7 @@ const std::string kMessage =
     "Voilà les scores incroyables de ma partie de Brindel ! Toi aussi télécharge le sur Android ici : ";
 
 TEST(ShareTest, EndPanelSharesItsFinishedFrame) {
+    testing_support::LinkAddresses links; // the rating prompt and the links need addresses
     Game g("share-once");
     ASSERT_NO_FATAL_FAILURE(reachEnd(g, 1));
     g.script("hidden askToRate");
@@ -151,6 +152,7 @@ TEST(ShareTest, SecondShareReplacesThePicture) {
 }
 
 TEST(ShareTest, TwoClicksInOneFrameGiveTwoRequestsForOneFile) {
+    testing_support::LinkAddresses links; // the rating prompt and the links need addresses
     Game g("share-double");
     ASSERT_NO_FATAL_FAILURE(reachEnd(g, 1));
     auto sharer = g.object<ShareManager>("ShareManager");

@@ -96,7 +96,7 @@ void Backend::start() {
     save::setFileSystem(&files_);
 
     char* address = jsPageAddress();
-    settings::setStoreUrl(address);
+    settings::setPageUrl(address ? address : "");
     std::free(address);
 
     installLifecycle();

@@ -2,6 +2,8 @@
 // stays inside the tap's user gesture) and written to the in-memory file system; the share sheet is the
 // Web Share API with the PNG file and the message. Where files cannot be shared (desktop browsers, old
 // phones) the picture is downloaded and the message copied to the clipboard, with a short notice.
+// A share of a message alone (an address to pass on) goes to the share sheet as text, else to the
+// clipboard with a notice.
 // Limits: the subject is not sent: a Web Share title is not a mail subject everywhere, and some
 // targets show it as an extra line over the message.
 #include <emscripten.h>
@@ -95,6 +97,35 @@ EM_JS(int, jsShare, (const char* path, const char* fileName, const char* text, c
 });
 // clang-format on
 
+// 1: the share sheet opened, 2: copied instead.
+// clang-format off
+EM_JS(int, jsShareText, (const char* text, const char* notice), {
+    var message = UTF8ToString(text);
+    var noticeText = UTF8ToString(notice);
+    function fallback() {
+        if (navigator.clipboard && navigator.clipboard.writeText) {
+            navigator.clipboard.writeText(message).catch(function() {});
+        }
+        var box = document.getElementById("notice");
+        if (box) {
+            box.textContent = noticeText;
+            box.classList.add("shown");
+            clearTimeout(Module.brindelNoticeTimer);
+            Module.brindelNoticeTimer = setTimeout(function() { box.classList.remove("shown"); }, 3500);
+        }
+    }
+    var data = {text: message};
+    if (navigator.share && (!navigator.canShare || navigator.canShare(data))) {
+        navigator.share(data).catch(function(e) {
+            if (!e || e.name !== "AbortError") fallback();
+        });
+        return 1;
+    }
+    fallback();
+    return 2;
+});
+// clang-format on
+
 } // namespace
 
 svc::Status Backend::write(const std::string& path, const uint8_t* rgb, int width, int height) {
@@ -103,7 +134,12 @@ svc::Status Backend::write(const std::string& path, const uint8_t* rgb, int widt
 }
 
 svc::Status Backend::show(const svc::ShareRequest& request) {
-    if (request.files.empty()) return svc::Status::Failed;
+    if (request.files.empty()) {
+        if (request.text.empty()) return svc::Status::Failed;
+        return jsShareText(request.text.c_str(), "Message copié : colle-le où tu veux !")
+                   ? svc::Status::Ok
+                   : svc::Status::Failed;
+    }
     int r = jsShare(request.files.front().c_str(), "shared img.png", request.text.c_str(),
                     "Image téléchargée, message copié : colle-le où tu veux !");
     return r ? svc::Status::Ok : svc::Status::Failed;

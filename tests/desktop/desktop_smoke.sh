@@ -5,9 +5,8 @@
 #             included), the window is resized and still maps clicks, then "Quitter" ends the program;
 #   silent  - no audio driver at all: the game starts, says so once, pauses while its window is
 #             unmapped, and ends cleanly on SIGTERM;
-#   opener  - a link button hands its web address to the system opener (a stand-in xdg-open that
-#             writes down what it was given), and after a whole game "Partager" writes the picture
-#             and opens it by its file:// address.
+#   opener  - after a whole game "Partager" writes the picture and hands its file:// address to the
+#             system opener (a stand-in xdg-open that writes down what it was given).
 # usage: desktop_smoke.sh CASE DESKTOP HEADLESS WORKDIR   (exit 77: a needed tool is missing)
 set -euo pipefail
 case_name=$1 desktop=$2 headless=$3 work=$4
@@ -135,10 +134,8 @@ silent)
     ;;
 opener)
     SDL_AUDIODRIVER=dummy start_desktop
-    # The second icon along the bottom (Discord) sits at design (355, 2275).
-    xdotool mousemove --window "$wid" 177 1137 click 1
-    wait_for_log "links: opened"
-    grep -q '^https://' "$work/opened.txt" || fail "the opener got \"$(cat "$work/opened.txt")\", not a web address"
+    # This build sets no link address, so the title screen has no link button: the share path below
+    # is what reaches the opener.
 
     # Two players, then every turn judged Valide until the final ranking.
     for name in Ann Bob; do

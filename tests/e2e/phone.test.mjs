@@ -381,6 +381,28 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
       const r = brindel.rectOf("AcceptToRate");
       return !!r && r.y >= 0 && r.y + r.height <= innerHeight;
     }, null, "the rating prompt");
+    // No store page is set apart from this page: the prompt invites friends to it, through the share
+    // sheet (a stand-in here, as headless Chromium has none).
+    assert.equal(await text("rateText"), "Fais découvrir Brindel à tes amis");
+    await hooks(() => {
+      window.brindelShared = [];
+      Object.defineProperty(navigator, "canShare", { value: () => true, configurable: true });
+      Object.defineProperty(navigator, "share", {
+        value: (data) => {
+          window.brindelShared.push(data);
+          return Promise.resolve();
+        },
+        configurable: true,
+      });
+    });
+    await tap("AcceptToRate");
+    await waitFor(() => window.brindelShared.length === 1, null, "the share sheet");
+    const shared = await hooks(() => window.brindelShared[0]);
+    assert.ok(shared.text.endsWith(" : " + url), `the invitation brings friends to this page: ${shared.text}`);
+    await hooks(() => {
+      delete navigator.canShare;
+      delete navigator.share;
+    });
     await assertNoErrors();
   });
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "scenes/Settings.h"
+
 namespace testing_support {
 
 std::string freshDir(const std::string& tag) {
@@ -30,6 +32,19 @@ int runProgram(const std::string& dir, const std::string& script, const std::str
         ADD_FAILURE() << "script failed:\n" << ss.str();
     }
     return rc;
+}
+
+LinkAddresses::LinkAddresses() {
+    const char* names[] = {"store", "twitter", "discord", "vexilo", "zapparo"};
+    for (int i = 0; i < 5; ++i) {
+        saved_.push_back(settings::url(settings::Link(i)));
+        settings::setUrl(settings::Link(i), std::string("https://example.org/") + names[i]);
+    }
+}
+
+LinkAddresses::~LinkAddresses() {
+    for (int i = 0; i < 5; ++i)
+        settings::setUrl(settings::Link(i), saved_[size_t(i)]);
 }
 
 Game::Game(const std::string& tag, uint32_t seed, int width, int height) : dir_(freshDir(tag)) {

@@ -15,6 +15,19 @@ std::string freshDir(const std::string& tag);
 // Runs the headless program on a script with a save directory; returns its exit status (output on failure).
 int runProgram(const std::string& dir, const std::string& script, const std::string& options = {});
 
+// Every link address set to a page of example.org for the life of the object (the build sets none by
+// default); what was there comes back after.
+class LinkAddresses {
+  public:
+    LinkAddresses();
+    ~LinkAddresses();
+    LinkAddresses(const LinkAddresses&) = delete;
+    LinkAddresses& operator=(const LinkAddresses&) = delete;
+
+  private:
+    std::vector<std::string> saved_;
+};
+
 class Game {
   public:
     explicit Game(const std::string& tag, uint32_t seed = 1, int width = 1080, int height = 2400);
