@@ -15,6 +15,7 @@
 #include "Scripts/MenuSelector.h"
 #include "Scripts/ModeData.h"
 #include "save/GameSave.h"
+#include "scenes/Settings.h"
 #include "tests/support/Harness.h"
 
 #include "tests/support/PngDecode.h"
@@ -129,7 +130,18 @@ const std::vector<State>& states() {
              g.script("tap DisplayRules");
              EXPECT_TRUE(g.shown("rulesPanel"));
          }},
+        {"title_settings",
+         [](Game& g) {
+             g.title();
+             g.script(
+                 "tap OpenSettings\ntap CountdownLonger\ntap ToggleVibration\nexpect countdownValue 10 s");
+         }},
         {"packs", [](Game& g) { modes(g); }},
+        {"packs_adult",
+         [](Game& g) {
+             modes(g);
+             g.script("tap NoLimitSelected\nshown adultPanel");
+         }},
         {"packs_warning",
          [](Game& g) {
              modes(g);
@@ -158,6 +170,11 @@ const std::vector<State>& states() {
              g.script("tap CloseFirstPanel\nshown handshake");
              EXPECT_EQ(g.text("playerText"), "Maximilien-Alexandre et Jean-Christophe");
          }},
+        {"play_undo",
+         [](Game& g) {
+             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, {"Tout doux"});
+             g.script("tap CloseFirstPanel\nframes 24\ntap Valide\nshown UndoLastTurn");
+         }},
         {"play_countdown",
          [](Game& g) {
              g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, {"Tout doux"});
@@ -184,6 +201,18 @@ const std::vector<State>& states() {
              ASSERT_NE(rate, nullptr);
              EXPECT_TRUE(rate->getBool("on"));
              EXPECT_TRUE(rate->settled());
+         }},
+        {"end_invite",
+         [](Game& g) {
+             // The phone build with no store page of its own: the prompt invites friends.
+             settings::setUrl(settings::Link::Store, "");
+             settings::setPageUrl("https://brindel.example.org/");
+             g.play(kEight, {"Culture G"});
+             g.script("tap CloseFirstPanel");
+             tapUntilEnd(g);
+             g.script("tap PlayAgain\ntap CloseFirstPanel");
+             tapUntilEnd(g);
+             g.script("frames 30\nexpect rateText Fais découvrir Brindel à tes amis");
          }},
     };
     return all;

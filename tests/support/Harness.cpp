@@ -34,7 +34,7 @@ int runProgram(const std::string& dir, const std::string& script, const std::str
     return rc;
 }
 
-LinkAddresses::LinkAddresses() {
+LinkAddresses::LinkAddresses() : page_(settings::pageUrl()) {
     const char* names[] = {"store", "twitter", "discord", "vexilo", "zapparo"};
     for (int i = 0; i < 5; ++i) {
         saved_.push_back(settings::url(settings::Link(i)));
@@ -45,6 +45,7 @@ LinkAddresses::LinkAddresses() {
 LinkAddresses::~LinkAddresses() {
     for (int i = 0; i < 5; ++i)
         settings::setUrl(settings::Link(i), saved_[size_t(i)]);
+    settings::setPageUrl(page_);
 }
 
 Game::Game(const std::string& tag, uint32_t seed, int width, int height) : dir_(freshDir(tag)) {

@@ -26,6 +26,7 @@ class LinkAddresses {
 
   private:
     std::vector<std::string> saved_;
+    std::string page_;
 };
 
 class Game {
