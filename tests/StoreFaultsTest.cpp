@@ -1,6 +1,9 @@
 // The game keeps playing when its saves fail: a full disk or a read-only folder leaves the old file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 #include "Scripts/TurnManager.h"
 #include "platform/store/PosixFileSystem.h"
 #include "save/GameSave.h"
@@ -58,5 +61,37 @@ TEST(StoreFaultsTest, FailingSavesLeaveTheOldFileAndTheGameGoesOn) {
             failures += line.rfind("save: could not save", 0) == 0;
         EXPECT_EQ(failures, 2); // one line for each of the two saves at the end of the game
         EXPECT_EQ(g.text("playerText"), "B");
+    }
+}
+
+// A link or a FIFO where the save file should be: the game neither waits on it nor writes through it;
+// each refused load and save is one line with its code, and the game plays on with its defaults.
+TEST(StoreFaultsTest, NothingButARegularFileIsReadOrReplaced) {
+    for (bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+        Game g("refused");
+        const std::string outside = g.saveDir() + "/elsewhere.sav";
+        const std::string bytes = R"({"counterRate":{"__type":"int","value":1}})";
+        testing_support::writeBytes(outside, bytes);
+        if (fifo)
+            ASSERT_EQ(::mkfifo(save::filePath().c_str(), 0644), 0);
+        else
+            std::filesystem::create_symlink(outside, save::filePath());
+        g.play({"A", "B"});
+        auto tm = g.object<TurnManager>("TurnManager");
+        EXPECT_EQ(tm->counterAskToRate, 0);
+        tm->EndGame();
+        int loads = 0, saves = 0;
+        for (auto& line : g.log()) {
+            loads += line.rfind("didrate not loaded (refused): ", 0) == 0 ||
+                     line.rfind("counterRate not loaded (refused): ", 0) == 0;
+            saves +=
+                line.rfind("save: could not save '", 0) == 0 && line.find("(refused)") != std::string::npos;
+        }
+        EXPECT_EQ(loads, 2);
+        EXPECT_EQ(saves, 2);
+        auto kind = std::filesystem::symlink_status(save::filePath()).type();
+        EXPECT_EQ(kind, fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+        EXPECT_EQ(testing_support::readBytes(outside), bytes);
     }
 }
