@@ -17,9 +17,11 @@ namespace store {
 
 // File: {"<key>":{"__type":"<tag>","value":<value>},...} with nothing between tokens.
 //
-// Reading: a missing file or key is NotFound; a file broken anywhere (not JSON, truncated, too deep,
-// invalid UTF-8) fails every key with Syntax or TooDeep, never a partial result; an entry whose own
-// layout, tag or value is wrong fails only that key. A left-over "<file>.tmp" is never read.
+// Reading: a missing file or key is NotFound; a file whose structure is broken anywhere (not JSON,
+// truncated, nesting past kMaxCarriedDepth) fails every key with Syntax or TooDeep, never a partial
+// result; an entry whose own layout, tag, text or value is wrong fails only that key, and an entry the
+// game does not read is never judged on its text. A leading byte order mark is skipped. A left-over
+// temporary file is never read.
 //
 // Saving writes "<file>.tmp.<process id>", created afresh (never through a link, never shared with
 // another copy of the game), with the saved entry first and every other entry copied byte for byte in
