@@ -29,3 +29,5 @@ run() { # target seeds dict...
 }
 run SaveReaderFuzz "$here/corpus" -dict="$here/save.dict" "$@"
 run TextFuzz "$here/corpus-text" "$@"
+# Seeds: 8 bytes choosing the session, then a save file; kept inputs all reach the pack screen.
+run SessionFuzz "$here/corpus-session" -dict="$here/save.dict" "$@"
