@@ -1,6 +1,7 @@
 // Audio: WebAudio. Browsers keep sound off until a user gesture, so the AudioContext is made (or
 // resumed, after a phone call for instance) inside every tap's release. A sound's samples become an
 // AudioBuffer once, kept by name. Vibration: navigator.vibrate where the browser has it (not iOS).
+// A sound counts as played only once the context runs; until then it is dropped, with one log line.
 // Limits: nothing plays before the first tap (the game makes no sound before one anyway).
 #include <emscripten.h>
 
@@ -46,10 +47,20 @@ EM_JS(int, jsVibrate, (int ms), {
 });
 // clang-format on
 
+// 1: played, 0: no audio here (before the first tap, or no WebAudio), -1: the context refused,
+// -2: the context is not running (Firefox without a sound device stays "suspended" for good).
 // clang-format off
 EM_JS(int, jsPlaySound, (const char* name, const float* samples, int count, int rate), {
     var ctx = Module.brindelAudio;
     if (!ctx) return 0;
+    if (ctx.state !== "running") {
+        /* Asked again for the next sound; this one would only pile up behind a context that may never run. */
+        if (ctx.resume) {
+            var resumed = ctx.resume();
+            if (resumed && resumed.catch) resumed.catch(function() {});
+        }
+        return -2;
+    }
     try {
         var key = UTF8ToString(name) + "/" + count + "/" + rate;
         var buffer = Module.brindelSounds[key];
@@ -58,15 +69,11 @@ EM_JS(int, jsPlaySound, (const char* name, const float* samples, int count, int 
             buffer.getChannelData(0).set(HEAPF32.subarray(samples >> 2, (samples >> 2) + count));
             Module.brindelSounds[key] = buffer;
         }
-        if (ctx.state !== "running" && ctx.resume) {
-            var resumed = ctx.resume();
-            if (resumed && resumed.catch) resumed.catch(function() {});
-        }
         var src = ctx.createBufferSource();
         src.buffer = buffer;
         src.connect(ctx.destination);
         src.start(0);
-        /* What reached WebAudio, for the browser tests. */
+        /* What reached a running WebAudio, for the browser tests. */
         Module.brindelPlayed = (Module.brindelPlayed || 0) + 1;
         return 1;
     } catch (e) {
@@ -92,6 +99,12 @@ svc::Status Backend::play(const svc::Sound& sound) {
         if (!said) svc::log("web: no audio before the first tap, or no WebAudio in this browser");
         said = true;
         return svc::Status::Unsupported;
+    }
+    if (r == -2) {
+        // One line for the evening, not one per buzzer: the game goes on without sound.
+        static bool said = false;
+        if (!said) svc::log("web: sound not played: the browser's audio is not running");
+        said = true;
     }
     return svc::Status::Failed;
 }

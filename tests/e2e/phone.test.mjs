@@ -364,8 +364,21 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     await assertNoErrors();
   });
 
-  test("after a reload the chosen packs and the rating counter are still there", async () => {
+  test("after a reload the chosen packs and the rating counter are still there; a silent browser is told so once", async () => {
     await reload();
+    // This time the browser never lets its audio run (Firefox with no sound device does so).
+    await hooks(() => {
+      const Real = window.AudioContext || window.webkitAudioContext;
+      class Stuck extends Real {
+        get state() {
+          return "suspended";
+        }
+        resume() {
+          return new Promise(() => {});
+        }
+      }
+      window.AudioContext = window.webkitAudioContext = Stuck;
+    });
     assert.equal(await playerCount(), 0, "the roster is not kept");
     await typeName("Alice");
     await typeName("Bob");
@@ -375,7 +388,13 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     assert.deepEqual(await shownOf("selected_icon"), [false, true, false], "packs restored");
     await tap("GoToPlay");
     await waitScreen("Play");
-    await playGame(() => "Valide");
+    const silentTimeOut = async () => {
+      await waitFor(() => brindel.log().includes("timer_on : False"), null, "the countdown run out", 30000);
+      assert.equal(await hooks(() => brindel.soundsPlayed()), 0, "a sound counted as played while the audio never ran");
+      const said = (await hooks(() => brindel.log())).filter((l) => /sound not played/.test(l));
+      assert.equal(said.length, 1, `one log line for the missing sound: ${said}`);
+    };
+    await playGame(() => "Valide", silentTimeOut);
     // The counter came back as 1: this second game brings the rating prompt up.
     await waitFor(() => {
       const r = brindel.rectOf("AcceptToRate");
