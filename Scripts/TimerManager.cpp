@@ -20,13 +20,21 @@ void TimerManager::Start() {
 }
 
 void TimerManager::Update() {
+    if (alert_ == Alert::Flash) {
+        alertLeft_ -= eng::Engine::current().deltaTime();
+        if (alertLeft_ <= 0)
+            EndAlert();
+        else
+            eng::Engine::current().requestFrames(alertLeft_);
+    }
     if (!timer_on) return;
     currentTimer -= eng::Engine::current().deltaTime();
     if (auto t = timerText.lock()) t->setText(Display(currentTimer));
     if (currentTimer <= 0) {
         SwitchTimer();
         if (buzzer && sound) svc::playSound(*buzzer);
-        if (vibration) svc::vibrate(kBuzzMs);
+        const bool felt = vibration && svc::vibrate(kBuzzMs) == svc::Status::Ok;
+        if (!felt) StartAlert();
         return;
     }
     eng::Engine::current().requestFrames(0.05f);
@@ -39,8 +47,29 @@ void TimerManager::SwitchTimer() {
         currentTimer = maxTimer;
         if (auto t = timerText.lock()) t->setText("0");
     } else {
+        EndAlert();
         eng::Engine::current().requestFrames(0.05f);
     }
+}
+
+void TimerManager::StartAlert() {
+    auto c = card.lock();
+    if (!c) return;
+    if (alert_ == Alert::None) cardTint_ = c->tint();
+    c->setTint(kAlertTint);
+    if (svc::prefersReducedMotion()) {
+        alert_ = Alert::Held;
+    } else {
+        alert_ = Alert::Flash;
+        alertLeft_ = kFlashSeconds;
+        eng::Engine::current().requestFrames(kFlashSeconds);
+    }
+}
+
+void TimerManager::EndAlert() {
+    if (alert_ == Alert::None) return;
+    alert_ = Alert::None;
+    if (auto c = card.lock()) c->setTint(cardTint_);
 }
 
 std::string TimerManager::Display(float seconds) {

@@ -26,6 +26,7 @@ int usage() {
            "  brindel-headless script FILE [--seed N] [--players \"A,B\"] [--packs \"Tout doux,Culture G\"]\n"
            "                          [--save-dir DIR] [--log FILE] [--effects FILE] [--size WxH]\n"
            "                          [--store-url URL] [--page-url URL]\n"
+           "                          [--no-vibration] [--reduced-motion]\n"
            "  brindel-headless demo [--seed N] [--save-dir DIR]\n"
            "  brindel-headless catalogue [themes]\n"
            "  brindel-headless soak [--games N] [--seed N] [--save-dir DIR] [--draw] [--every N]\n";
@@ -92,6 +93,10 @@ bool parse(int argc, char** argv, int from, Args& a, bool wantFile) {
                 a.options.width < 16 || a.options.height < 16 || a.options.width > 8192 ||
                 a.options.height > 8192)
                 return false;
+        } else if (k == "--no-vibration") {
+            a.options.canVibrate = false;
+        } else if (k == "--reduced-motion") {
+            a.options.reducedMotion = true;
         } else if (wantFile && a.file.empty() && k.rfind("--", 0) != 0) {
             a.file = k;
         } else {

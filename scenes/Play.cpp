@@ -157,6 +157,7 @@ void buildPlay(eng::Scene& s) {
     phrases->TurnManager = turns;
     phrases->text1 = text1;
     timer->timerText = timerText;
+    timer->card = question;
     timer->lengthText = firstText;
     timer->lengthPattern = firstPattern;
     static const auto buzzer = TimerManager::MakeBuzzer();

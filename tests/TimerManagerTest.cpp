@@ -134,3 +134,46 @@ TEST(TimerManagerTest, ChosenLengthWithSoundAndVibrationSwitches) {
         EXPECT_EQ(toggles, (std::vector<std::string>{"timer_on : True", "timer_on : False"}));
     }
 }
+
+TEST(TimerManagerTest, TimeOutIsSeenWhereItCannotBeFelt) {
+    struct Case {
+        const char* name;
+        bool canVibrate, reducedMotion;
+        bool alertAtZero, alertLater; // the card's colour at the time-out, and half a second on
+    };
+    const Case cases[] = {
+        {"a phone that buzzes", true, false, false, false},
+        {"no vibrator: one flash", false, false, true, false},
+        {"no vibrator, less motion: a steady colour", false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g("alert");
+        g.backend().setDevice(c.canVibrate, c.reducedMotion);
+        g.play({"A", "B"});
+        auto timer = g.object<TimerManager>("TimerManager");
+        auto card = timer->card.lock();
+        ASSERT_TRUE(card);
+        const ui::Color packTint = card->tint();
+        g.script("tap CloseFirstPanel\ntap hiddenPanel");
+        g.backend().frame(7.5f);
+        ASSERT_FALSE(timer->timer_on);
+        auto isAlert = [&] {
+            return card->tint().r == TimerManager::kAlertTint.r &&
+                   card->tint().g == TimerManager::kAlertTint.g;
+        };
+        EXPECT_EQ(isAlert(), c.alertAtZero);
+        EXPECT_EQ(timer->Alerting(), c.alertAtZero);
+        // The flash asks for the frames that end it.
+        EXPECT_EQ(g.engine().wantsFrames(), c.alertAtZero && !c.reducedMotion);
+        g.backend().frame(0.25f);
+        g.backend().frame(0.25f);
+        EXPECT_EQ(isAlert(), c.alertLater);
+        // The next reveal shows the pack's colour whatever happened.
+        g.script("tap Valide\ntap hiddenPanel");
+        EXPECT_EQ(card->tint().r, packTint.r);
+        EXPECT_EQ(card->tint().g, packTint.g);
+        EXPECT_EQ(card->tint().b, packTint.b);
+        EXPECT_FALSE(timer->Alerting());
+    }
+}

@@ -22,6 +22,7 @@ Backend::Backend(const Options& options) : options_(options), random_(options.se
     s.random = &random_;
     s.audio = this;
     s.haptics = this;
+    s.preferences = this;
     s.links = this;
     s.share = this;
     s.app = this;
@@ -54,6 +55,7 @@ svc::Status Backend::play(const svc::Sound& sound) {
 }
 
 svc::Status Backend::vibrate(int milliseconds) {
+    if (!options_.canVibrate) return svc::Status::Unsupported;
     effect("vibrate " + std::to_string(milliseconds));
     return svc::Status::Ok;
 }

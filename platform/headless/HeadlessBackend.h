@@ -35,6 +35,7 @@ class SeededRandom : public svc::PortableRandom {
 class Backend : public svc::Log,
                 public svc::Audio,
                 public svc::Haptics,
+                public svc::Preferences,
                 public svc::Links,
                 public svc::ShareSheet,
                 public svc::Application,
@@ -50,6 +51,8 @@ class Backend : public svc::Log,
         bool echoLog = false;
         bool keepRecords = true; // long runs turn this off so memory stays flat
         int width = 1080, height = 2400;
+        bool canVibrate = true;     // a phone; off: a device with no vibrator
+        bool reducedMotion = false; // the player's system asks for less motion
     };
     explicit Backend(const Options& options);
     ~Backend() override;
@@ -67,6 +70,12 @@ class Backend : public svc::Log,
     void write(std::string_view line) override;
     svc::Status play(const svc::Sound& sound) override;
     svc::Status vibrate(int milliseconds) override;
+    bool reducedMotion() override { return options_.reducedMotion; }
+    // The device the game runs on, changed by tests between frames.
+    void setDevice(bool canVibrate, bool reducedMotion) {
+        options_.canVibrate = canVibrate;
+        options_.reducedMotion = reducedMotion;
+    }
     svc::Status open(std::string_view url) override;
     svc::Status show(const svc::ShareRequest& request) override;
     void quit() override;

@@ -59,6 +59,10 @@ Status vibrate(int milliseconds) {
     return g_services.haptics->vibrate(milliseconds);
 }
 
+bool prefersReducedMotion() {
+    return g_services.preferences && g_services.preferences->reducedMotion();
+}
+
 Status openUrl(std::string_view url) {
     if (url.empty()) return Status::Failed;
     if (!g_services.links) return unsupported("links");

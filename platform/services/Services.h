@@ -44,6 +44,13 @@ class Haptics {
     virtual Status vibrate(int milliseconds) = 0;
 };
 
+// What the player asked of the system's look.
+class Preferences {
+  public:
+    virtual ~Preferences() = default;
+    virtual bool reducedMotion() = 0;
+};
+
 class Links {
   public:
     virtual ~Links() = default;
@@ -98,8 +105,9 @@ struct Services {
     ShareSheet* share = nullptr;
     Application* app = nullptr;
     Paths* paths = nullptr;
-    Pictures* pictures = nullptr; // optional: PNG encoding in this process by default
-    Haptics* haptics = nullptr;   // optional: no vibration
+    Pictures* pictures = nullptr;       // optional: PNG encoding in this process by default
+    Haptics* haptics = nullptr;         // optional: no vibration
+    Preferences* preferences = nullptr; // optional: motion allowed
 };
 
 // Checked wrappers the game calls.
@@ -107,6 +115,7 @@ void log(std::string_view line);
 int randomRange(int low, int high);
 Status playSound(const Sound& sound);
 Status vibrate(int milliseconds);
+bool prefersReducedMotion();
 Status openUrl(std::string_view url);
 Status share(const ShareRequest& request);
 void quit();

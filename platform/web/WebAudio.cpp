@@ -83,7 +83,17 @@ EM_JS(int, jsPlaySound, (const char* name, const float* samples, int count, int 
 });
 // clang-format on
 
+// clang-format off
+EM_JS(int, jsReducedMotion, (), {
+    return window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+});
+// clang-format on
+
 } // namespace
+
+bool Backend::reducedMotion() {
+    return jsReducedMotion() != 0;
+}
 
 void Backend::unlockAudio() {
     jsUnlockAudio();

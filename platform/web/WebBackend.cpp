@@ -65,6 +65,7 @@ Backend::Backend() : files_(dataDir()) {
     s.random = &random_;
     s.audio = this;
     s.haptics = this;
+    s.preferences = this;
     s.links = this;
     s.share = this;
     s.app = this;

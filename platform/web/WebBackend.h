@@ -2,7 +2,7 @@
 //   present   WebPresent.cpp    canvas sized to CSS px x devicePixelRatio, dirty-rectangle blit
 //   input     WebInput.cpp      touch and mouse in framebuffer pixels; taps finish inside the gesture
 //   text      WebTextInput.cpp  a real <input> raised over the focused name field
-//   audio     WebAudio.cpp      WebAudio unlocked by the first tap; navigator.vibrate
+//   audio     WebAudio.cpp      WebAudio unlocked by the first tap; navigator.vibrate; reduced motion
 //   files     WebFiles.cpp      saves mirrored into localStorage at each rename (see there why)
 //   share     WebShare.cpp      PNG by the browser's encoder; Web Share API, else download + copy
 //   links     WebLinks.cpp      window.open in a new tab
@@ -49,6 +49,7 @@ class MirroredFileSystem : public store::FileSystem {
 class Backend : public svc::Log,
                 public svc::Audio,
                 public svc::Haptics,
+                public svc::Preferences,
                 public svc::Links,
                 public svc::ShareSheet,
                 public svc::Application,
@@ -100,6 +101,7 @@ class Backend : public svc::Log,
     void write(std::string_view line) override;
     svc::Status play(const svc::Sound& sound) override;
     svc::Status vibrate(int milliseconds) override;
+    bool reducedMotion() override;
     svc::Status open(std::string_view url) override;
     svc::Status show(const svc::ShareRequest& request) override;
     void quit() override;
