@@ -77,12 +77,11 @@ TEST(RatingTest, AcceptingOpensTheStorePageAndRecordsIt) {
 TEST(RatingTest, PlayAgainKeepsPlayersAndPacksAtZeroAndGoToTitleEmptiesTheRoster) {
     Game g("again");
     g.play({"A", "B", "C"}, {"Culture G"});
-    g.script(std::string("tap CloseFirstPanel\n") + [] {
-        std::string s;
-        for (int i = 0; i < 30; ++i)
-            s += "frames 24\ntap Valide\n";
-        return s;
-    }() + "shown endPanel\ntap PlayAgain\nscreen Play\nshown firstPanel\nhidden endPanel");
+    g.script("tap CloseFirstPanel");
+    // Every turn judged until the ranking shows (pair turns make the game shorter than 18 turns).
+    for (int turn = 0; turn < 18 && !g.shown("endPanel"); ++turn)
+        g.script("frames 24\ntap Valide");
+    g.script("shown endPanel\ntap PlayAgain\nscreen Play\nshown firstPanel\nhidden endPanel");
     auto tm = g.object<TurnManager>("TurnManager");
     ASSERT_EQ(tm->playerList.size(), 3u);
     for (auto& p : tm->playerList)

@@ -85,8 +85,12 @@ TEST(RoughHandsTest, JudgingWhileTheEndPanelIsShownChangesNothing) {
     ASSERT_TRUE(g.shown("endPanel"));
     std::string ranking = g.text("scoreText");
     auto tm = g.object<TurnManager>("TurnManager");
-    g.script("tap Valide\ntap Echec"); // the panel covers them
-    tm->Valide();                      // and the operation itself ignores it
+    // The panel covers them: the runner refuses to tap through it, and presses there reach the panel.
+    EXPECT_EQ(g.run().runLine("tap Valide", 1), runner::BadScript);
+    queueTap(g, "Valide");
+    queueTap(g, "Echec");
+    g.script("frames 4");
+    tm->Valide(); // and the operation itself ignores it
     EXPECT_EQ(g.text("scoreText"), ranking);
 }
 

@@ -1,6 +1,7 @@
 // Script commands: tap, type, key, frames, print, expect, screen, shown, hidden, list, shot.
 #include "apps/runner/ScriptRunner.h"
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -24,6 +25,12 @@ std::string unescape(const std::string& s) {
         }
     }
     return out;
+}
+
+// Controls go by the operation scripts tap them by; anything else by its name.
+std::string nameOf(const ui::Element& e) {
+    auto* b = dynamic_cast<const ui::Button*>(&e);
+    return b && !b->operation().empty() ? b->operation() : e.name();
 }
 
 std::string trimRight(std::string s) {
@@ -113,8 +120,22 @@ int ScriptRunner::doTap(Line& l) {
         return fail(BadScript, l.number,
                     "no visible control '" + name + "'" + (n > 1 ? " number " + std::to_string(n) : "") +
                         " on screen " + backend_.engine().screenName());
-    tap(*found[n - 1]);
+    ui::Element& control = *found[n - 1];
+    // Only what a finger at its centre would press: a control under a panel or off screen is no tap.
+    if (std::string why = unreachable(control); !why.empty())
+        return fail(BadScript, l.number,
+                    "control '" + name + "'" + (n > 1 ? " number " + std::to_string(n) : "") + " " + why +
+                        " on screen " + backend_.engine().screenName());
+    tap(control);
     return Ok;
+}
+
+std::string ScriptRunner::unreachable(ui::Element& e) {
+    ui::Canvas::Reach r = backend_.engine().scene()->canvas().reach(e);
+    if (r.offScreen) return "is off screen";
+    if (r.coveredBy) return "is covered by '" + nameOf(*r.coveredBy) + "'";
+    if (r.missed) return "takes no press at its centre";
+    return {};
 }
 
 int ScriptRunner::doType(Line& l) {
@@ -198,6 +219,8 @@ int ScriptRunner::doShown(Line& l) {
 
 int ScriptRunner::doList(Line&) {
     eng::Engine& engine = backend_.engine();
+    ui::Canvas& canvas = engine.scene()->canvas();
+    const float s = canvas.scale();
     out_ << "screen " << engine.screenName() << "\n";
     ui::walk(engine.scene()->root(), [&](ui::Element& e) {
         auto* b = dynamic_cast<ui::Button*>(&e);
@@ -218,6 +241,16 @@ int ScriptRunner::doList(Line&) {
         }
         // Characters neither the game's font nor the text fallback could draw.
         if (auto* l = dynamic_cast<ui::Label*>(&e)) out_ << " nodraw=" << l->fit().nodraw;
+        // Where it sits on screen, in pixels, and whether a press at its centre would reach it.
+        ui::Rect r = e.rect();
+        out_ << " rect=" << std::lround(r.x * s) << "," << std::lround(r.y * s) << "," << std::lround(r.w * s)
+             << "," << std::lround(r.h * s);
+        if (e.isShown()) {
+            ui::Canvas::Reach reach = canvas.reach(e);
+            if (reach.offScreen) out_ << " offscreen";
+            if (reach.coveredBy) out_ << " covered=" << nameOf(*reach.coveredBy);
+            if (reach.missed) out_ << " unreachable";
+        }
         out_ << "\n";
         return ui::Visit::Continue;
     });

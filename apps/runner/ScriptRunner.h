@@ -24,6 +24,8 @@ class ScriptRunner {
     // Controls (buttons, the name field, blocking panels) and labels of the loaded screen.
     std::vector<ui::Element*> controls(const std::string& name);
     ui::Element* element(const std::string& name);
+    // Empty when a press at the element's centre reaches it; else why not ("is covered by 'X'").
+    std::string unreachable(ui::Element& e);
     float frameSeconds = 1.f / 60;
 
   private:

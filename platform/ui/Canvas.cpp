@@ -45,6 +45,37 @@ Element* Canvas::hit(float x, float y) {
     return top;
 }
 
+Canvas::Reach Canvas::reach(Element& e) {
+    Reach r;
+    Rect box = e.rect();
+    float x = box.cx(), y = box.cy();
+    if (!designRect().contains(x, y)) {
+        r.offScreen = true;
+        return r;
+    }
+    Element* top = hit(x, y);
+    Element* taker = controlOf(top);
+    if (!taker) {
+        r.missed = e.raycastTarget();
+        return r;
+    }
+    if (taker == &e) return r;
+    // The press goes to an ancestor control (a label on its button): that is the element's own control.
+    for (Element* a = e.parent(); a; a = a->parent())
+        if (a == taker) return r;
+    // A part of a panel that is not a control of its own still lands on the panel.
+    if (taker == top)
+        for (Element* a = top->parent(); a; a = a->parent())
+            if (a == &e) return r;
+    // A card on a blocking panel is named by its panel: that is what is open over the element.
+    if (taker == top)
+        while (taker->parent() && taker->parent()->raycastTarget() &&
+               controlOf(taker->parent()) == taker->parent())
+            taker = taker->parent();
+    r.coveredBy = taker;
+    return r;
+}
+
 void Canvas::markDirty(const Rect& r) {
     gfx::IRect px{int(std::floor(r.x * scale_)) - 2, int(std::floor(r.y * scale_)) - 2,
                   int(std::ceil(r.w * scale_)) + 5, int(std::ceil(r.h * scale_)) + 5};

@@ -26,6 +26,15 @@ class Canvas {
     // Topmost shown element under a design point that blocks taps.
     Element* hit(float x, float y);
 
+    // Whether a press at the centre of `e` reaches it, the way a player's finger would.
+    struct Reach {
+        bool offScreen = false;       // the centre lies outside the screen
+        Element* coveredBy = nullptr; // what takes the press instead (a control, or a panel that blocks)
+        bool missed = false;          // a control that nothing answers for at its centre (clipped away)
+        bool clear() const { return !offScreen && !coveredBy && !missed; }
+    };
+    Reach reach(Element& e);
+
     void markDirty(const Rect& r);
     void markAllDirty();
     bool dirty() const { return !dirtyPx_.empty(); }
