@@ -108,7 +108,7 @@ void MenuSelector::LoadMode() {
         svc::log(std::string("ModeList not loaded (") + store::codeName(has.error().code) +
                  "): " + has.error().message);
     } else if (has.value()) {
-        auto loaded = save::loadModeList(key);
+        auto loaded = save::loadModeList(key, references.get());
         if (loaded.ok()) {
             // Only what the game can play is taken; the next save writes the mended list.
             std::string mended = mend(loaded.value(), ModeList);
@@ -125,7 +125,7 @@ void MenuSelector::LoadMode() {
 
 void MenuSelector::SaveMode() {
     // A failed save has logged its line; the game goes on with the list in memory.
-    (void)save::saveModeList(std::string(save::kModeListKey), ModeList);
+    (void)save::saveModeList(std::string(save::kModeListKey), ModeList, references.get());
 }
 
 void MenuSelector::GoToPlay() {

@@ -5,6 +5,7 @@
 
 #include "Scripts/ModeData.h"
 #include "platform/engine/Engine.h"
+#include "platform/store/ReferenceTable.h"
 
 class AdultGate;
 
@@ -16,6 +17,8 @@ class MenuSelector : public eng::Behaviour {
     ui::Handle<ui::Label> titletext;
     // Asks before « No Limit » is ticked for the first time on this device (none: never asks).
     std::weak_ptr<AdultGate> adultGate;
+    // The screen's tiles and ticks by identifier, for the saved pack list (none: saved as null).
+    std::shared_ptr<store::ReferenceTable> references;
 
     void Awake() override;
     void Start() override;

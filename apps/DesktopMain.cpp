@@ -59,7 +59,6 @@ int main(int argc, char** argv) {
 
     sdl::Backend backend(o);
     if (!backend.ok()) return 1;
-    scenes::registerAll(backend.engine());
-    backend.engine().loadScreen("Title");
+    scenes::start(backend.engine());
     return backend.run();
 }

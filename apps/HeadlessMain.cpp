@@ -113,13 +113,9 @@ bool parse(int argc, char** argv, int from, Args& a, bool wantFile) {
 }
 
 void start(headless::Backend& backend, const Args& a) {
-    scenes::registerAll(backend.engine());
-    if (a.hasPlayers || a.hasPacks) {
-        runner::setSharedState(runner::splitList(a.players), runner::splitList(a.packs));
-        backend.engine().loadScreen("Play");
-    } else {
-        backend.engine().loadScreen("Title");
-    }
+    const bool onPlay = a.hasPlayers || a.hasPacks;
+    if (onPlay) runner::setSharedState(runner::splitList(a.players), runner::splitList(a.packs));
+    scenes::start(backend.engine(), onPlay ? "Play" : "Title");
     backend.frame(0);
 }
 

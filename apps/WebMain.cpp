@@ -1,9 +1,15 @@
-// The phone build's entry point: the web back end runs the game for as long as the page is open.
+// The phone build's entry point: the web back end, then the game on it, for as long as the page is open.
 #include "platform/web/WebBackend.h"
+#include "scenes/Scenes.h"
+#include "scenes/Settings.h"
 
 int main() {
     // main returns at once; the runtime stays, driven by the browser's events and animation frames.
     static web::Backend backend;
     backend.start();
+    // A shared message brings friends to this very page.
+    settings::setPageUrl(web::pageAddress());
+    scenes::start(backend.engine());
+    backend.run();
     return 0;
 }

@@ -15,10 +15,9 @@ struct Bench {
     headless::Backend backend;
     explicit Bench(bool draw) : backend(options()) {
         backend.engine().setDrawing(draw);
-        scenes::registerAll(backend.engine());
         runner::setSharedState({"Alice", "Bob", "Chloé", "Dan", "Eve"},
                                {"Tout doux", "No Limit", "Culture G"});
-        backend.engine().loadScreen("Play");
+        scenes::start(backend.engine(), "Play");
         backend.frame(0);
     }
     static headless::Backend::Options options() {

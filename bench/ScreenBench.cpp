@@ -14,9 +14,8 @@ namespace {
 struct Screen {
     headless::Backend backend;
     Screen() : backend(options()) {
-        scenes::registerAll(backend.engine());
         runner::setSharedState({"Alice", "Bob", "Chloé", "Dan", "Eve"}, {"Tout doux", "Culture G"});
-        backend.engine().loadScreen("Play");
+        scenes::start(backend.engine(), "Play");
         backend.frame(0);
         auto tm = std::dynamic_pointer_cast<TurnManager>(backend.engine().find("TurnManager"));
         while (!tm->gameOver) {

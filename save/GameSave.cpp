@@ -8,10 +8,10 @@
 namespace save {
 
 namespace {
-store::FileSystem* g_fs = nullptr;
-
+// Through the files service when the back end keeps files its own way (the phone's storage).
 store::Store openStore() {
-    return store::Store(filePath(), g_fs ? *g_fs : store::posixFileSystem());
+    store::FileSystem* fs = svc::files();
+    return store::Store(filePath(), fs ? *fs : store::posixFileSystem());
 }
 
 // A serializer for ModeData is always there, even after one a test made has come and gone.
@@ -35,11 +35,8 @@ std::string filePath() {
 }
 
 store::Store storeBeside(std::string_view fileName) {
-    return store::Store(svc::joinPath(svc::dataDir(), fileName), g_fs ? *g_fs : store::posixFileSystem());
-}
-
-void setFileSystem(store::FileSystem* fs) {
-    g_fs = fs;
+    store::FileSystem* fs = svc::files();
+    return store::Store(svc::joinPath(svc::dataDir(), fileName), fs ? *fs : store::posixFileSystem());
 }
 
 bool hasKey(const std::string& key) {
@@ -66,9 +63,12 @@ store::Result<int32_t> loadCounter(const std::string& key) {
     return v;
 }
 
-store::Result<std::vector<std::shared_ptr<ModeData>>> loadModeList(const std::string& key) {
+store::Result<std::vector<std::shared_ptr<ModeData>>> loadModeList(const std::string& key,
+                                                                   const store::ReferenceTable* references) {
     ensureModeDataSaveType();
-    return openStore().loadRecords<ModeData>(key, kModeListTag);
+    auto store = openStore();
+    store.setReferences(references);
+    return store.loadRecords<ModeData>(key, kModeListTag);
 }
 
 store::Status saveBool(const std::string& key, bool value) {
@@ -81,9 +81,11 @@ store::Status saveInt(const std::string& key, int32_t value) {
     return logged(key, store.saveInt(key, kIntTag, value));
 }
 
-store::Status saveModeList(const std::string& key, const std::vector<std::shared_ptr<ModeData>>& list) {
+store::Status saveModeList(const std::string& key, const std::vector<std::shared_ptr<ModeData>>& list,
+                           const store::ReferenceTable* references) {
     ensureModeDataSaveType();
     auto store = openStore();
+    store.setReferences(references);
     return logged(key, store.saveRecords<ModeData>(key, kModeListTag, list));
 }
 

@@ -9,6 +9,7 @@
 #include "Scripts/ModeData.h"
 #include "platform/store/Error.h"
 #include "platform/store/FileSystem.h"
+#include "platform/store/ReferenceTable.h"
 #include "platform/store/Store.h"
 
 namespace save {
@@ -37,18 +38,19 @@ store::Result<int32_t> loadInt(const std::string& key);
 // A count kept between runs: an integer from 0 to kMaxCounter, anything else a Type error for that key.
 inline constexpr int32_t kMaxCounter = 1000000;
 store::Result<int32_t> loadCounter(const std::string& key);
-store::Result<std::vector<std::shared_ptr<ModeData>>> loadModeList(const std::string& key);
+// The packs' tiles and ticks are found through `references`, the table of the screen showing them (none:
+// they read empty and are written as null).
+store::Result<std::vector<std::shared_ptr<ModeData>>>
+loadModeList(const std::string& key, const store::ReferenceTable* references = nullptr);
 
 // A failed save logs one line, leaves the old file as it was and returns the error; the game goes on.
 store::Status saveBool(const std::string& key, bool value);
 store::Status saveInt(const std::string& key, int32_t value);
-store::Status saveModeList(const std::string& key, const std::vector<std::shared_ptr<ModeData>>& list);
+store::Status saveModeList(const std::string& key, const std::vector<std::shared_ptr<ModeData>>& list,
+                           const store::ReferenceTable* references = nullptr);
 
 // A store of its own in the save file's folder, through the same file calls and atomic write: what
 // the game keeps beyond the settings lives there, so the save file stays what the settings make it.
 store::Store storeBeside(std::string_view fileName);
-
-// The file calls saves go through (null: POSIX). Back ends with their own file system and tests set it.
-void setFileSystem(store::FileSystem* fs);
 
 } // namespace save

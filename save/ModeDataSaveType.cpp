@@ -14,8 +14,8 @@ ModeDataSaveType::~ModeDataSaveType() {
 }
 
 namespace {
-template <class T> std::optional<int64_t> referenceOf(const ui::Handle<T>& handle) {
-    auto table = store::currentReferences();
+template <class T> std::optional<int64_t> referenceOf(const store::Writer& out, const ui::Handle<T>& handle) {
+    const store::ReferenceTable* table = out.references();
     if (!table) return std::nullopt;
     return table->idOf(handle);
 }
@@ -23,7 +23,7 @@ template <class T> std::optional<int64_t> referenceOf(const ui::Handle<T>& handl
 template <class T> store::Result<ui::Handle<T>> readReference(store::Reader& in) {
     auto id = in.readReference();
     if (!id.ok()) return id.error();
-    auto table = store::currentReferences();
+    const store::ReferenceTable* table = in.references();
     if (!id.value() || !table) return ui::Handle<T>();
     return ui::Handle<T>(table->find<T>(*id.value()));
 }
@@ -37,9 +37,9 @@ void ModeDataSaveType::write(const ModeData& m, store::Writer& out) const {
     out.member("color");
     out.colour({m.color.r, m.color.g, m.color.b, m.color.a});
     out.member("image");
-    out.reference(referenceOf(m.image));
+    out.reference(referenceOf(out, m.image));
     out.member("selected_icon");
-    out.reference(referenceOf(m.selected_icon));
+    out.reference(referenceOf(out, m.selected_icon));
 }
 
 store::Status ModeDataSaveType::fill(store::Reader& in, ModeData& m) const {

@@ -102,8 +102,13 @@ void buildModes(eng::Scene& s) {
     menu->adultGate = gate;
 
     menu->titletext = title;
-    s.userData = refs;
-    store::setCurrentReferences(refs);
+    menu->references = refs;
+}
+
+void start(eng::Engine& engine, const std::string& first) {
+    registerAll(engine);
+    engine.setHomeScreen("Title");
+    engine.loadScreen(first);
 }
 
 void registerAll(eng::Engine& engine) {

@@ -16,6 +16,7 @@ using ui::Placement;
 namespace scenes {
 
 void buildPlay(eng::Scene& s) {
+    s.setKeepAwake(true); // nobody touches the phone while a group answers
     // The catalogue's owner comes first so the catalogue is complete before the pool is built.
     auto maker = s.add<PhraseMaker>("PhraseMaker");
     auto turns = s.add<TurnManager>("TurnManager");

@@ -1,12 +1,16 @@
 // The three screens, registered by name, and the authored pack list.
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Scripts/ModeData.h"
 #include "platform/engine/Engine.h"
 
 namespace scenes {
+// The game's start-up, the same for every entry point: every screen registered, the title screen as
+// home, and `first` loaded (the title screen unless a run starts elsewhere).
+void start(eng::Engine& engine, const std::string& first = "Title");
 void registerAll(eng::Engine& engine);
 void buildTitle(eng::Scene& scene);
 void buildModes(eng::Scene& scene);

@@ -1,6 +1,7 @@
 // The title screen: the game's name, the name field, the roster rows, the rules and the links.
 #include "Scripts/GameManager.h"
 #include "Scripts/SettingsManager.h"
+#include "platform/services/Services.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/Settings.h"
@@ -43,8 +44,9 @@ void buildTitle(eng::Scene& s) {
 
     label(s, root, "gameTitle", Placement::band(70, 200, 60), "Brindel", look(190, kAccent));
     label(s, root, "tagline", Placement::band(270, 80, 60), "Cite vite, ris fort !", look(56, kInk));
-    button(s, root, gm, &GameManager::Quitter, "Quitter", Placement{1, 0, 1, 0, -200, 40, -50, 190}, kSoft,
-           {}, true, gfx::Icon::Quit, kInk);
+    auto quit = button(s, root, gm, &GameManager::Quitter, "Quitter",
+                       Placement{1, 0, 1, 0, -200, 40, -50, 190}, kSoft, {}, true, gfx::Icon::Quit, kInk);
+    quit->setActive(svc::canQuit()); // a page cannot close itself
     button(s, root, sm, &SettingsManager::OpenSettings, "OpenSettings",
            Placement{0, 0, 0, 0, 50, 40, 200, 190}, kSoft, {}, true, gfx::Icon::Settings, kInk);
 

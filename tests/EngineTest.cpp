@@ -148,6 +148,37 @@ TEST_F(Fixture, HiddenTimeIsNotCounted) {
     EXPECT_EQ(engine.deltaTime(), 0.5f);
 }
 
+// The clock of back ends with a real one: timestamps in, steps out.
+TEST_F(Fixture, ClockTurnsTimestampsIntoSteps) {
+    struct Step {
+        const char* what;
+        double at;
+        bool paused;
+        double step;
+    } steps[] = {
+        {"the first frame has no step", 100.0, false, 0},
+        {"a frame later", 100.016, false, 0.016},
+        {"a stall counts a quarter second at most", 103.0, false, 0.25},
+        {"still moving", 103.5, false, 0.25},
+        {"the last moving frame", 103.9, false, 0.25},
+        {"nothing moves any more after this one", 104.2, false, 0.25},
+        {"woken after a long sleep: one display frame", 160.0, false, 1.0 / 60},
+        {"woken again", 160.5, false, 1.0 / 60},
+        {"hidden", 170.0, true, 0},
+        {"the first frame after showing again", 175.0, false, 0},
+        {"a short step", 175.01, false, 0.01},
+        {"a clock that went back counts nothing", 174.0, false, 0},
+    };
+    engine.loadScreen("One");
+    engine.requestFrames(1.f); // moving for one second of game time
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        engine.setPaused(st.paused);
+        engine.frameAt(st.at);
+        EXPECT_NEAR(engine.deltaTime(), st.step, 1e-5);
+    }
+}
+
 TEST_F(Fixture, FirstScreenRequestOfAFrameWins) {
     engine.loadScreen("One");
     engine.loadScreen("Two");

@@ -1,5 +1,6 @@
 // How packs (ModeData) are saved and restored, and the game's save calls (GameSave) on real files.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,8 +11,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "platform/base/PosixFileSystem.h"
 #include "platform/services/Services.h"
-#include "platform/store/PosixFileSystem.h"
 #include "platform/store/ReferenceTable.h"
 #include "platform/store/Store.h"
 #include "save/GameSave.h"
@@ -59,29 +60,19 @@ class TestServices {
     Log log_;
 };
 
-// Makes `table` the current reference table for the scope.
-class CurrentReferences {
-  public:
-    explicit CurrentReferences(std::shared_ptr<store::ReferenceTable> t)
-        : saved_(store::currentReferences()) {
-        store::setCurrentReferences(std::move(t));
-    }
-    ~CurrentReferences() { store::setCurrentReferences(saved_); }
-
-  private:
-    std::shared_ptr<store::ReferenceTable> saved_;
-};
-
-std::string recordBytes(const ModeData& m) {
+std::string recordBytes(const ModeData& m, const store::ReferenceTable* references = nullptr) {
     store::Writer w;
+    w.setReferences(references);
     w.beginObject();
     ModeDataSaveType::Instance->write(m, w);
     w.endObject();
     return w.take();
 }
 
-store::Result<std::shared_ptr<ModeData>> readRecord(const std::string& json) {
+store::Result<std::shared_ptr<ModeData>> readRecord(const std::string& json,
+                                                    const store::ReferenceTable* references = nullptr) {
     store::Reader r(json);
+    r.setReferences(references);
     STORE_TRY(r.beginObject());
     auto m = ModeDataSaveType::Instance->read(r);
     if (m.ok()) STORE_TRY(r.expectEnd());
@@ -171,7 +162,7 @@ TEST(ModeDataSaveType, WritesEveryPropertyInOrder) {
          true,
          "{\"name\":\"\\\u201CTout doux\\\u201D \\/ No Limit\",\"selected\":false,"
          "\"color\":{\"r\":0,\"g\":0,\"b\":0,\"a\":0},\"image\":null,\"selected_icon\":null}"},
-        {"no current table",
+        {"no table",
          [&] {
              ModeData m;
              m.image = tile;
@@ -183,8 +174,7 @@ TEST(ModeDataSaveType, WritesEveryPropertyInOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CurrentReferences current(c.withTable ? table : nullptr);
-        EXPECT_EQ(recordBytes(c.record()), c.bytes);
+        EXPECT_EQ(recordBytes(c.record(), c.withTable ? table.get() : nullptr), c.bytes);
     }
 }
 
@@ -196,7 +186,6 @@ TEST(ModeDataSaveType, FillsFromThePropertiesAsTheyStand) {
     table->add<ui::Element>(10, tile);
     table->add<ui::Image>(-12, tick);
     table->add<ui::Element>(3, tick); // added as a plain element: not a tick
-    CurrentReferences current(table);
     struct Case {
         std::string json;
         std::string name;
@@ -256,7 +245,7 @@ TEST(ModeDataSaveType, FillsFromThePropertiesAsTheyStand) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        auto m = readRecord(c.json);
+        auto m = readRecord(c.json, table.get());
         ASSERT_TRUE(m.ok()) << m.error().message;
         EXPECT_EQ(m.value()->name, c.name);
         EXPECT_EQ(m.value()->selected, c.selected);
@@ -272,6 +261,7 @@ TEST(ModeDataSaveType, FillsFromThePropertiesAsTheyStand) {
     existing.image = tile;
     std::string json = R"({"selected":true,"unknown":[1]})";
     store::Reader r(json);
+    r.setReferences(table.get());
     ASSERT_TRUE(r.beginObject().ok());
     ASSERT_TRUE(saveType.fill(r, existing).ok());
     EXPECT_EQ(existing.name, "keep");
@@ -340,13 +330,12 @@ TEST(ModeDataSaveType, RestoredPacksPointAtTheReadingScreensElements) {
         table->add<ui::Element>(1, tile);
         table->add<ui::Image>(2, tick);
         table->add<ui::Element>(3, other);
-        CurrentReferences current(table);
         auto a = pack("Culture G", true, {255, 128, 0, 255});
         a->image = tile;
         a->selected_icon = tick;
         auto b = pack("No Limit", false, {0, 0, 0, 255});
         b->image = other;
-        ASSERT_TRUE(save::saveModeList(key, {a, b}).ok());
+        ASSERT_TRUE(save::saveModeList(key, {a, b}, table.get()).ok());
     }
     // A later screen with its own elements under the same identifiers.
     auto tile = std::make_shared<ui::Element>("tile");
@@ -354,8 +343,7 @@ TEST(ModeDataSaveType, RestoredPacksPointAtTheReadingScreensElements) {
     auto table = std::make_shared<store::ReferenceTable>();
     table->add<ui::Element>(1, tile);
     table->add<ui::Image>(2, tick);
-    CurrentReferences current(table);
-    auto list = save::loadModeList(key);
+    auto list = save::loadModeList(key, table.get());
     ASSERT_TRUE(list.ok()) << list.error().message;
     ASSERT_EQ(list->size(), 2u);
     const ModeData& a = *list.value()[0];
@@ -370,7 +358,7 @@ TEST(ModeDataSaveType, RestoredPacksPointAtTheReadingScreensElements) {
     EXPECT_EQ(b.selected_icon.lock(), nullptr);
 
     tick.reset(); // gone from the screen: reads as empty
-    list = save::loadModeList(key);
+    list = save::loadModeList(key, table.get());
     ASSERT_TRUE(list.ok());
     EXPECT_EQ(list.value()[0]->selected_icon.lock(), nullptr);
     EXPECT_EQ(list.value()[0]->image.lock(), tile);
@@ -463,9 +451,11 @@ TEST(GameSave, FailedSaveLogsOneLineAndKeepsTheOldFile) {
     ASSERT_TRUE(save::saveInt(std::string(save::kCounterRateKey), 4).ok());
     const std::string old = readBytes(save::filePath());
 
-    save::setFileSystem(&refusing);
+    svc::Services withFiles = svc::installed(); // saves go through the faulty files
+    withFiles.files = &refusing;
+    auto scoped = std::make_unique<svc::ScopedServices>(withFiles);
     auto r = save::saveBool(std::string(save::kDidRateKey), true);
-    save::setFileSystem(nullptr);
+    scoped.reset();
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().code, Code::Io);
     EXPECT_EQ(services.logLines().size(), 1u);

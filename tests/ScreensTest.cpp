@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Scripts/TurnManager.h"
+#include "platform/services/Services.h"
 #include "scenes/Settings.h"
 #include "tests/support/Harness.h"
 
@@ -39,6 +40,36 @@ TEST(ScreensTest, LinksOpenTheirAddressesAndQuitterQuits) {
                                      "open " + settings::zapparoUrl(),
                                      "quit"};
     EXPECT_EQ(g.backend().effects(), want);
+}
+
+// What the platform can do reaches the screens through services: the title screen shows « Quitter » only
+// where quitting means something, and the play screen alone keeps the screen awake.
+TEST(ScreensTest, QuitterFollowsCanQuitAndOnlyPlayKeepsTheScreenAwake) {
+    struct Platform : svc::Application, svc::KeepAwake {
+        bool can = true;
+        std::vector<bool> asked;
+        void quit() override {}
+        bool canQuit() const override { return can; }
+        svc::Status keepAwake(bool on) override {
+            asked.push_back(on);
+            return svc::Status::Ok;
+        }
+    };
+    for (bool can : {true, false}) {
+        SCOPED_TRACE(can ? "can quit" : "cannot quit");
+        Game g("platform");
+        Platform platform;
+        platform.can = can;
+        svc::Services s = svc::installed();
+        s.app = &platform;
+        s.keepAwake = &platform;
+        svc::ScopedServices scope(s);
+        g.title();
+        EXPECT_EQ(g.shown("Quitter"), can);
+        g.play({"A", "B"});
+        g.title();
+        EXPECT_EQ(platform.asked, (std::vector<bool>{false, true, false}));
+    }
 }
 
 // On a small phone (360 CSS px wide: one CSS px is 3 design units) every control a finger aims at is

@@ -1,11 +1,13 @@
 // The game keeps playing when its saves fail: a full disk or a read-only folder leaves the old file.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <filesystem>
 #include <sys/stat.h>
 
 #include "Scripts/TurnManager.h"
-#include "platform/store/PosixFileSystem.h"
+#include "platform/base/PosixFileSystem.h"
+#include "platform/services/Services.h"
 #include "save/GameSave.h"
 #include "tests/support/Files.h"
 #include "tests/support/Harness.h"
@@ -48,13 +50,15 @@ TEST(StoreFaultsTest, FailingSavesLeaveTheOldFileAndTheGameGoesOn) {
         ASSERT_TRUE(save::saveInt(std::string(save::kCounterRateKey), 1).ok());
         const std::string before = testing_support::readBytes(save::filePath());
         FaultyFiles files(fault);
-        save::setFileSystem(&files);
+        svc::Services withFiles = svc::installed(); // saves go through the faulty files
+        withFiles.files = &files;
+        auto scoped = std::make_unique<svc::ScopedServices>(withFiles);
         g.play({"A", "B"});
         g.script("tap CloseFirstPanel");
         for (int i = 0; i < 16; ++i)
             g.script("frames 24\ntap Valide");
         g.script("shown endPanel\ntap PlayAgain\nscreen Play\ntap CloseFirstPanel\nframes 24\ntap Valide");
-        save::setFileSystem(nullptr);
+        scoped.reset();
         EXPECT_EQ(testing_support::readBytes(save::filePath()), before);
         int failures = 0;
         for (auto& line : g.log())

@@ -17,8 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/base/PosixFileSystem.h"
 #include "platform/store/Format.h"
-#include "platform/store/PosixFileSystem.h"
 #include "platform/store/ReferenceTable.h"
 #include "platform/store/SaveFile.h"
 #include "platform/store/Store.h"

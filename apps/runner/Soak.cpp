@@ -42,8 +42,7 @@ class Night {
     Night(const SoakOptions& o, std::ostream& out)
         : o_(o), backend_(options(o)), sink_(), run_(backend_, sink_, errors_) {
         backend_.engine().setDrawing(o.draw);
-        scenes::registerAll(backend_.engine());
-        backend_.engine().loadScreen("Title");
+        scenes::start(backend_.engine());
         backend_.frame(0);
         (void)out;
     }

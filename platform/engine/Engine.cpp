@@ -181,6 +181,16 @@ void Engine::deliver(const Pending& p) {
     }
 }
 
+void Engine::frameAt(double now) {
+    double step = lastFrameAt_ >= 0 ? now - lastFrameAt_ : 0;
+    if (step < 0) step = 0;
+    if (idleAfterLastFrame_ && step > kWakeStep) step = kWakeStep;
+    if (step > kLongestStep) step = kLongestStep;
+    lastFrameAt_ = now;
+    frame(float(step));
+    idleAfterLastFrame_ = !wantsFrames();
+}
+
 void Engine::frame(float dt) {
     if (paused_ || resumed_) dt = 0;
     resumed_ = false;
@@ -252,6 +262,7 @@ void Engine::doLoad(const std::string& name) {
     scene_ = std::move(scene);
     builder(*scene_);
     scene_->canvas_.markAllDirty();
+    (void)svc::keepScreenAwake(scene_->keepAwake());
     if (observer_) observer_->screenLoaded(name);
     auto objects = scene_->objects_;
     Scene* loaded = scene_.get();

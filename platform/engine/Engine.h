@@ -76,12 +76,14 @@ class Scene {
         return w;
     }
 
-    // Named values a screen's objects may share (the reference table lives here, for instance).
-    std::shared_ptr<void> userData;
+    // Whether the screen stays on while this screen is shown (asked of the keep-awake service on load).
+    void setKeepAwake(bool on) { keepAwake_ = on; }
+    bool keepAwake() const { return keepAwake_; }
 
   private:
     friend class Engine;
     std::string name_;
+    bool keepAwake_ = false;
     ui::Canvas canvas_;
     std::vector<std::shared_ptr<Behaviour>> objects_;
 };
@@ -104,6 +106,9 @@ class Engine {
     bool hasScreen(const std::string& name) const;
     // Requests a load; it happens at step 3 of the frame (or now when no screen is loaded yet).
     void loadScreen(const std::string& name);
+    // The start of the application: `home` is where it goes back to when it cannot quit (a page).
+    void setHomeScreen(const std::string& name) { home_ = name; }
+    const std::string& homeScreen() const { return home_; }
     Scene* scene() { return scene_.get(); }
     const std::string& screenName() const;
     std::shared_ptr<Behaviour> find(const std::string& objectName) const;
@@ -125,6 +130,12 @@ class Engine {
 
     // One frame: input, updates, pending load, redraw, deferred steps.
     void frame(float dt);
+    // The frame clock of a back end with a real clock: `nowSeconds` (any origin) becomes the step. The
+    // first frame has none; after the engine went idle a step counts one display frame at most (nothing
+    // ran meanwhile); a stall counts kLongestStep at most; paused time counts nothing.
+    void frameAt(double nowSeconds);
+    static constexpr double kLongestStep = 0.25;
+    static constexpr double kWakeStep = 1.0 / 60;
     float deltaTime() const { return dt_; }
     long frameCount() const { return frames_; }
     // Time while hidden does not count: the first frame after resuming has no elapsed time.
@@ -171,6 +182,9 @@ class Engine {
     bool resumed_ = false;
     bool drawing_ = true;
     float busyFor_ = 0;
+    double lastFrameAt_ = -1;
+    bool idleAfterLastFrame_ = true;
+    std::string home_;
     gfx::IRect lastRedraw_{};
     EngineObserver* observer_ = nullptr;
 };

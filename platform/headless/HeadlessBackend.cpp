@@ -27,15 +27,15 @@ Backend::Backend(const Options& options) : options_(options), random_(options.se
     s.share = this;
     s.app = this;
     s.paths = this;
-    svc::install(s);
-    svc::mutableInput() = {};
+    s.pictures = &pictures_;
+    services_.emplace(s);
     engine_.setObserver(this);
     engine_.setPixelSize(options_.width, options_.height);
 }
 
 Backend::~Backend() {
     engine_.setObserver(nullptr);
-    svc::install({});
+    services_.reset();
 }
 
 void Backend::write(std::string_view line) {

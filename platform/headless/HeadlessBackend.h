@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/PngPictures.h"
 #include "platform/fonts/ShapedTextFallback.h"
 #include "platform/services/PortableRandom.h"
 #include "platform/services/Services.h"
@@ -97,6 +99,8 @@ class Backend : public svc::Log,
     std::vector<std::string> log_, effects_;
     std::vector<svc::ShareRequest> shares_;
     bool quit_ = false;
+    eng::PngPictures pictures_;
+    std::optional<svc::ScopedServices> services_; // last: gone first
 };
 
 } // namespace headless

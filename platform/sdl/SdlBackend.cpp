@@ -13,7 +13,6 @@ namespace sdl {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60;
-constexpr double kLongestStep = 0.25; // a stall (dragging the window, a debugger) is not a time jump
 
 // The portrait default, shrunk to fit the screen's usable area with room for the title bar.
 void defaultSize(int& w, int& h) {
@@ -73,8 +72,8 @@ Backend::Backend(const Options& options)
     s.share = &share_;
     s.app = this;
     s.paths = &*paths_;
-    svc::install(s);
-    svc::mutableInput() = {};
+    s.pictures = &pictures_;
+    services_.emplace(s);
     if (options_.trace) engine_.setObserver(this);
     syncGeometry();
     write("video: window " + std::to_string(w) + "x" + std::to_string(h) + " points, " +
@@ -85,7 +84,7 @@ Backend::Backend(const Options& options)
 
 Backend::~Backend() {
     engine_.setObserver(nullptr);
-    svc::install({});
+    services_.reset();
     audio_.stop();
     window_.close();
     if (videoUp_) SDL_Quit();
@@ -189,11 +188,10 @@ int Backend::run() {
         if (quit_) break;
         if (resized) syncGeometry();
 
-        // 3. One engine frame.
+        // 3. One engine frame; the engine turns the clock into the step (clamped, paused, after a sleep).
         Uint64 now = SDL_GetPerformanceCounter();
-        double dt = firstDone ? std::min(double(now - lastFrame) / ticks, kLongestStep) : 0.0;
         lastFrame = now;
-        engine_.frame(float(dt));
+        engine_.frameAt(double(now) / ticks);
         syncTextInput();
         audio_.settle();
 

@@ -14,6 +14,7 @@
 #include "platform/fonts/ShapedTextFallback.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/PngPictures.h"
 #include "platform/services/PortableRandom.h"
 #include "platform/services/Services.h"
 
@@ -188,6 +189,8 @@ class Backend : public svc::Log, public svc::Application, public eng::EngineObse
     eng::Engine engine_;
     bool paused_ = false;
     long presented_ = 0, presentedAtFirstIdle_ = -1;
+    eng::PngPictures pictures_;
+    std::optional<svc::ScopedServices> services_; // last: gone first
 };
 
 } // namespace sdl

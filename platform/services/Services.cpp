@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-#include "platform/render/Render.h"
-
 namespace svc {
 namespace {
 Services g_services;
@@ -24,6 +22,15 @@ Status unsupported(const char* what) {
 void install(const Services& services) {
     g_services = services;
 }
+ScopedServices::ScopedServices(const Services& services) : previous_(g_services) {
+    install(services);
+    g_input = {};
+}
+ScopedServices::~ScopedServices() {
+    install(previous_);
+    g_input = {};
+}
+
 const Services& installed() {
     return g_services;
 }
@@ -82,6 +89,19 @@ void quit() {
     g_services.app->quit();
 }
 
+bool canQuit() {
+    return g_services.app && g_services.app->canQuit();
+}
+
+Status keepScreenAwake(bool on) {
+    if (!g_services.keepAwake) return Status::Unsupported; // nothing to say: the screen dims as usual
+    return g_services.keepAwake->keepAwake(on);
+}
+
+base::FileSystem* files() {
+    return g_services.files;
+}
+
 std::string dataDir() {
     return g_services.paths ? g_services.paths->dataDir() : std::string(".");
 }
@@ -89,25 +109,10 @@ std::string cacheDir() {
     return g_services.paths ? g_services.paths->cacheDir() : std::string(".");
 }
 
-Status writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return Status::Failed;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return Status::Failed;
-    }
-    return Status::Ok;
-}
-
 Status writePicture(const std::string& path, const uint8_t* rgb, int width, int height) {
     if (!rgb || width <= 0 || height <= 0) return Status::Failed;
-    if (g_services.pictures) return g_services.pictures->write(path, rgb, width, height);
-    std::vector<uint8_t> png;
-    if (!gfx::encodePng(rgb, width, height, png)) return unsupported("PNG encoding");
-    return writeFileAtomic(path, png);
+    if (!g_services.pictures) return unsupported("PNG pictures");
+    return g_services.pictures->write(path, rgb, width, height);
 }
 
 std::string joinPath(std::string_view dir, std::string_view name) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/FileSystem.h"
+
 namespace svc {
 
 // What a back end answers when it cannot do something.
@@ -73,6 +75,15 @@ class Application {
   public:
     virtual ~Application() = default;
     virtual void quit() = 0;
+    // Whether quitting means anything here (a page cannot close itself); the title screen asks.
+    virtual bool canQuit() const { return true; }
+};
+
+// Keeps the screen on while a game is under way; the play screen asks.
+class KeepAwake {
+  public:
+    virtual ~KeepAwake() = default;
+    virtual Status keepAwake(bool on) = 0;
 };
 
 // Where files go: saves in the data directory, the shared picture in the cache directory.
@@ -108,6 +119,21 @@ struct Services {
     Pictures* pictures = nullptr;       // optional: PNG encoding in this process by default
     Haptics* haptics = nullptr;         // optional: no vibration
     Preferences* preferences = nullptr; // optional: motion allowed
+    KeepAwake* keepAwake = nullptr;     // optional: the screen dims as it would
+    base::FileSystem* files = nullptr;  // optional: the process's own files (POSIX)
+};
+
+// Installs a set for as long as it lives and puts the one before it back afterwards; the input state
+// starts afresh with it.
+class ScopedServices {
+  public:
+    explicit ScopedServices(const Services& services);
+    ~ScopedServices();
+    ScopedServices(const ScopedServices&) = delete;
+    ScopedServices& operator=(const ScopedServices&) = delete;
+
+  private:
+    Services previous_;
 };
 
 // Checked wrappers the game calls.
@@ -119,15 +145,17 @@ bool prefersReducedMotion();
 Status openUrl(std::string_view url);
 Status share(const ShareRequest& request);
 void quit();
+bool canQuit();
+Status keepScreenAwake(bool on);
+// The file system saves go through; null: the caller's own default.
+base::FileSystem* files();
 std::string dataDir();
 std::string cacheDir();
-// PNG of the frame at `path`, written whole under a temporary name and renamed into place.
+// PNG of the frame at `path`, through the pictures service (unsupported without one).
 Status writePicture(const std::string& path, const uint8_t* rgb, int width, int height);
-// Writes bytes to `path` through `<path>.tmp` and a rename, so no half-written file stands there.
-Status writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);
 const InputState& input();
 
-// The back end installs its services; the engine keeps the input state.
+// The back end installs its services (through ScopedServices); the engine keeps the input state.
 void install(const Services& services);
 const Services& installed();
 InputState& mutableInput();

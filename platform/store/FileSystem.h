@@ -1,37 +1,14 @@
-// The few file calls the save store makes, behind one seam so tests can fail each of them in turn.
+// The file calls the save store makes go through the shared file-system interface.
 #pragma once
-#include <cstddef>
-#include <string>
-#include <string_view>
-
+#include "platform/base/FileSystem.h"
+#include "platform/base/PosixFileSystem.h"
 #include "platform/store/Error.h"
 
 namespace store {
 
-class FileSystem {
-  public:
-    virtual ~FileSystem() = default;
-    // The whole file: NotFound when it does not exist, Refused when something other than a regular file
-    // stands there (never followed, never waited on), Io when it cannot be read.
-    virtual Result<std::string> readFile(const std::string& path) = 0;
-    // Creates a new file for writing; Refused when anything already stands at the path (never followed).
-    // The handle goes to write, sync and close.
-    virtual Result<int> openForWrite(const std::string& path) = 0;
-    // Writes some of `data`: how many bytes went, possibly fewer than asked.
-    virtual Result<size_t> write(int file, std::string_view data) = 0;
-    virtual Status sync(int file) = 0;
-    virtual Status close(int file) = 0;
-    // Replaces `to` in one step (a link standing at `to` is replaced, not followed).
-    virtual Status rename(const std::string& from, const std::string& to) = 0;
-    // Creates one directory; fine when it is already there.
-    virtual Status makeDirectory(const std::string& path) = 0;
-    // Flushes a directory's entries (a rename in it) to disk.
-    virtual Status syncDirectory(const std::string& path) = 0;
-    virtual Status remove(const std::string& path) = 0;
-};
+using base::FileSystem;
 
-// Plain POSIX calls: Linux, and emscripten's file system (where a directory cannot be flushed; that
-// one failure is ignored there).
-FileSystem& posixFileSystem();
+using base::PosixFileSystem;
+using base::posixFileSystem;
 
 } // namespace store

@@ -23,6 +23,8 @@ namespace store {
 // Carrying (for values the game only copies): the JSON structure is checked as strictly, but the
 // contents of strings are not judged (invalid UTF-8, lone surrogate escapes), and nesting may go to
 // kMaxCarriedDepth. Decoded text then holds U+FFFD for what is not text.
+class ReferenceTable;
+
 class Reader {
   public:
     enum class Kind { Object, Array, String, Number, True, False, Null, End, Bad };
@@ -37,6 +39,9 @@ class Reader {
     size_t mark();
     size_t offset() const { return p_; }
     int depth() const { return base_ + int(open_.size()); }
+    // The table references read through (none: every reference reads as empty).
+    void setReferences(const ReferenceTable* table) { references_ = table; }
+    const ReferenceTable* references() const { return references_; }
 
     Status beginObject();
     // Moves to the next member of the innermost open object: true with its decoded name (when `name` is
@@ -69,6 +74,7 @@ class Reader {
     Result<std::optional<int64_t>> readReference();
 
   private:
+    const ReferenceTable* references_ = nullptr;
     struct Open {
         bool object;
         bool first;

@@ -3,13 +3,6 @@
 
 namespace store {
 
-namespace {
-std::shared_ptr<ReferenceTable>& current() {
-    static std::shared_ptr<ReferenceTable> table;
-    return table;
-}
-} // namespace
-
 std::shared_ptr<void> ReferenceTable::lookup(int64_t id, const void* type) const {
     auto it = slots_.find(id);
     if (it == slots_.end() || it->second.type != type) return nullptr;
@@ -23,13 +16,6 @@ std::optional<int64_t> ReferenceTable::idOf(const std::shared_ptr<const void>& e
         if (same && !slot.element.expired()) return id;
     }
     return std::nullopt;
-}
-
-void setCurrentReferences(std::shared_ptr<ReferenceTable> table) {
-    current() = std::move(table);
-}
-std::shared_ptr<ReferenceTable> currentReferences() {
-    return current();
 }
 
 } // namespace store

@@ -49,9 +49,4 @@ class ReferenceTable {
     std::map<int64_t, Slot> slots_;
 };
 
-// The table that reading and writing references use: set by the screen being shown; none means every
-// reference reads as empty and is written as null.
-void setCurrentReferences(std::shared_ptr<ReferenceTable> table);
-std::shared_ptr<ReferenceTable> currentReferences();
-
 } // namespace store

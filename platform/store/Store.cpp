@@ -10,13 +10,6 @@
 namespace store {
 
 namespace {
-std::string parentOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // Two copies of the game on one folder each write a temporary file of their own.
 std::string temporaryName(const std::string& path) {
     return path + ".tmp." + std::to_string(long(::getpid()));
@@ -44,7 +37,10 @@ Status Store::load(std::string_view key, std::string_view tag,
     if (!file.ok()) return file.error();
     const SaveFile::Entry* entry = file->find(key);
     if (!entry) return fail(Code::NotFound, "no entry '" + std::string(key) + "'");
-    return file->readEntry(*entry, tag, read);
+    return file->readEntry(*entry, tag, [&](Reader& r) {
+        r.setReferences(references_);
+        return read(r);
+    });
 }
 
 Result<bool> Store::loadBool(std::string_view key, std::string_view tag) const {
@@ -85,6 +81,7 @@ Status Store::saveInt(std::string_view key, std::string_view tag, int32_t value)
 
 Status Store::save(std::string_view key, std::string_view tag, const std::function<Status(Writer&)>& write) {
     Writer w;
+    w.setReferences(references_);
     w.beginObject();
     w.member(kTypeMember);
     w.string(tag);
@@ -133,53 +130,8 @@ Status Store::save(std::string_view key, std::string_view tag, const std::functi
     return replaceFile(path_, out);
 }
 
-Status Store::writeFile(const std::string& path, std::string_view bytes) {
-    // The name is this process's own: whatever stands there is a left-over of an earlier run (or planted),
-    // so it goes, and the file is created afresh.
-    if (auto s = fs_->remove(path); !s.ok()) return s.error();
-    auto file = fs_->openForWrite(path);
-    if (!file.ok()) return file.error();
-    auto cleanUp = [&](const Error& e) -> Status {
-        (void)fs_->close(file.value());
-        (void)fs_->remove(path);
-        return e;
-    };
-    while (!bytes.empty()) {
-        auto n = fs_->write(file.value(), bytes);
-        if (!n.ok()) return cleanUp(n.error());
-        if (n.value() == 0 || n.value() > bytes.size())
-            return cleanUp(fail(Code::Io, "cannot write " + path));
-        bytes.remove_prefix(n.value());
-    }
-    if (auto s = fs_->sync(file.value()); !s.ok()) return cleanUp(s.error());
-    if (auto s = fs_->close(file.value()); !s.ok()) {
-        (void)fs_->remove(path);
-        return s.error();
-    }
-    return {};
-}
-
-Status Store::makeDirectories(const std::string& dir) {
-    for (size_t i = 1; i <= dir.size(); ++i) {
-        if (i < dir.size() && dir[i] != '/') continue;
-        if (dir[i - 1] == '/') continue; // root or a doubled separator
-        STORE_TRY(fs_->makeDirectory(dir.substr(0, i)));
-    }
-    return {};
-}
-
 Status Store::replaceFile(const std::string& path, std::string_view bytes) {
-    const std::string dir = parentOf(path);
-    const std::string tmp = temporaryName(path_);
-    STORE_TRY(makeDirectories(dir));
-    STORE_TRY(writeFile(tmp, bytes));
-    if (auto s = fs_->rename(tmp, path); !s.ok()) {
-        (void)fs_->remove(tmp);
-        return s.error();
-    }
-    if (auto s = fs_->syncDirectory(dir); !s.ok())
-        return fail(Code::Io, "saved, but the directory was not flushed: " + s.error().message);
-    return {};
+    return base::replaceFile(*fs_, path, bytes, temporaryName(path_));
 }
 
 } // namespace store

@@ -30,6 +30,8 @@ namespace store {
 // aside as "<file>.corrupt" (the same way: a fresh temporary file renamed over an earlier copy), then
 // replaced by a file holding just the new entry. Something other than a regular file at the save path
 // (a link, a FIFO, a directory) is Refused before any blocking open, and neither read nor replaced.
+class ReferenceTable;
+
 class Store {
   public:
     explicit Store(std::string path, FileSystem& fs = posixFileSystem());
@@ -56,14 +58,16 @@ class Store {
     Status load(std::string_view key, std::string_view tag, const std::function<Status(Reader&)>& read) const;
     Status save(std::string_view key, std::string_view tag, const std::function<Status(Writer&)>& write);
 
+    // The table record references are read and written through (none: they read empty, write null).
+    void setReferences(const ReferenceTable* table) { references_ = table; }
+
   private:
-    Status writeFile(const std::string& path, std::string_view bytes);
     // Writes a temporary file of this process's own beside the save file and renames it over `path`.
     Status replaceFile(const std::string& path, std::string_view bytes);
-    Status makeDirectories(const std::string& dir);
 
     std::string path_;
     FileSystem* fs_;
+    const ReferenceTable* references_ = nullptr;
 };
 
 template <class T>

@@ -1,4 +1,4 @@
-// The web back end's core: services installed, the title screen loaded, and the frame loop, which
+// The web back end's core: services installed, the browser's events wired, and the frame loop, which
 // runs on animation frames only while the engine wants them and sleeps until the next event.
 #include "platform/web/WebBackend.h"
 
@@ -8,18 +8,9 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-#include "save/GameSave.h"
-#include "scenes/Scenes.h"
-#include "scenes/Settings.h"
-
 namespace web {
 namespace {
 Backend* g_backend = nullptr;
-
-// After a sleep the first frame counts no more than one display frame: nothing ran meanwhile.
-constexpr double kWakeStepMs = 1000.0 / 60;
-// A stalled tab (debugger, slow phone) must not make animations jump.
-constexpr double kLongestStepMs = 250;
 
 EM_BOOL onAnimationFrame(double /*time*/, void* /*user*/) {
     Backend& b = Backend::current();
@@ -37,7 +28,6 @@ EM_JS(void, jsConsoleLog, (const char* line), {
 });
 // clang-format on
 
-// The page's own address without query or fragment: a shared message brings friends to the game.
 // clang-format off
 EM_JS(char*, jsPageAddress, (), {
     var url = location.origin + location.pathname;
@@ -57,6 +47,13 @@ EM_JS(void, jsFirstFramePresented, (), {
 // clang-format on
 } // namespace
 
+std::string pageAddress() {
+    char* address = jsPageAddress();
+    std::string out = address ? address : "";
+    std::free(address);
+    return out;
+}
+
 Backend::Backend() : files_(dataDir()) {
     if (g_backend) throw std::logic_error("one web back end per page");
     g_backend = this;
@@ -71,15 +68,13 @@ Backend::Backend() : files_(dataDir()) {
     s.app = this;
     s.paths = this;
     s.pictures = this;
-    svc::install(s);
-    svc::mutableInput() = {};
-    engine_.setObserver(this);
+    s.keepAwake = this;
+    s.files = &files_;
+    services_.emplace(s);
 }
 
 Backend::~Backend() {
-    engine_.setObserver(nullptr);
-    save::setFileSystem(nullptr);
-    svc::install({});
+    services_.reset();
     g_backend = nullptr;
 }
 
@@ -94,19 +89,14 @@ void Backend::start() {
     ::mkdir(cacheDir().c_str(), 0755);
     if (!files_.restore())
         svc::log("web: localStorage is not available here; saves last until the page closes");
-    save::setFileSystem(&files_);
-
-    char* address = jsPageAddress();
-    settings::setPageUrl(address ? address : "");
-    std::free(address);
-
     installLifecycle();
     installInput();
     installTextInput();
-    // Sizing first, so the title screen is laid out at the real size from its first frame.
+    // Sizing before the first screen loads, so it is laid out at the real size from its first frame.
     installPresent();
-    scenes::registerAll(engine_);
-    engine_.loadScreen("Title");
+}
+
+void Backend::run() {
     runFrame();
     installTestHooks();
 }
@@ -125,14 +115,7 @@ void Backend::runFrame() {
     }
     inFrame_ = true;
     scheduled_ = false;
-    double now = emscripten_get_now();
-    double step = lastFrameMs_ > 0 ? now - lastFrameMs_ : 0;
-    if (idle_ && step > kWakeStepMs) step = kWakeStepMs;
-    if (step > kLongestStepMs) step = kLongestStepMs;
-    if (step < 0) step = 0;
-    lastFrameMs_ = now;
-
-    engine_.frame(float(step / 1000));
+    engine_.frameAt(emscripten_get_now() / 1000);
     blit(engine_.lastRedraw());
     syncTextInput();
     if (!firstFramePresented_ && !engine_.lastRedraw().empty()) {
@@ -148,9 +131,9 @@ void Backend::write(std::string_view line) {
     jsConsoleLog(std::string(line).c_str());
 }
 
-// A page cannot close itself: quitting goes back to the start of the game.
+// A page cannot close itself: quitting goes back to the start of the application.
 void Backend::quit() {
-    engine_.loadScreen("Title");
+    engine_.loadScreen(engine_.homeScreen());
 }
 
 } // namespace web

@@ -6,11 +6,13 @@
 //   files     WebFiles.cpp      saves mirrored into localStorage at each rename (see there why)
 //   share     WebShare.cpp      PNG by the browser's encoder; Web Share API, else download + copy
 //   links     WebLinks.cpp      window.open in a new tab
-//   lifecycle WebLifecycle.cpp  clock paused while hidden, screen wake lock on "Play", no "Quitter"
+//   lifecycle WebLifecycle.cpp  clock paused while hidden, screen wake lock when asked, cannot quit
 //   tests     WebTestHooks.cpp  window.brindel: where controls are, what labels read
-// Limits: a page cannot close itself (quit goes back to the title screen); no threads.
+// Limits: a page cannot close itself (quit goes back to the home screen); no threads.
+// The back end knows nothing of the game: apps/WebMain.cpp starts it, then the game, then runs it.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -24,6 +26,9 @@ namespace web {
 
 // The save store's file calls on emscripten's in-memory file system, with every file that lands in
 // the data directory copied into localStorage in the same call (WebFiles.cpp).
+// The page's own address without query or fragment.
+std::string pageAddress();
+
 class MirroredFileSystem : public store::FileSystem {
   public:
     explicit MirroredFileSystem(std::string dataDir);
@@ -55,15 +60,17 @@ class Backend : public svc::Log,
                 public svc::Application,
                 public svc::Paths,
                 public svc::Pictures,
-                public eng::EngineObserver {
+                public svc::KeepAwake {
   public:
     Backend();
     ~Backend() override;
     static Backend& current();
 
     eng::Engine& engine() { return engine_; }
-    // Registers the browser's events, sizes the canvas and loads the title screen.
+    // Restores the saves, registers the browser's events and sizes the canvas; then the game loads its
+    // first screen and run() draws it and hands over to the browser's events.
     void start();
+    void run();
 
     // The frame: engine frame, blit of the redrawn rectangle, the name input kept over its field,
     // then another animation frame only while something moves.
@@ -105,10 +112,11 @@ class Backend : public svc::Log,
     svc::Status open(std::string_view url) override;
     svc::Status show(const svc::ShareRequest& request) override;
     void quit() override;
+    bool canQuit() const override { return false; }
+    svc::Status keepAwake(bool on) override;
     std::string dataDir() override { return "/brindel/data"; }
     std::string cacheDir() override { return "/brindel/cache"; }
     svc::Status write(const std::string& path, const uint8_t* rgb, int width, int height) override;
-    void screenLoaded(const std::string& name) override;
 
   private:
     svc::PortableRandom random_{svc::PortableRandom::systemSeed()};
@@ -119,12 +127,12 @@ class Backend : public svc::Log,
     bool scheduled_ = false;
     bool inFrame_ = false;
     bool idle_ = true;
-    double lastFrameMs_ = 0;
     int pw_ = 0, ph_ = 0;
     double cssW_ = 0, cssH_ = 0;
     bool inputShown_ = false;
     gfx::IRect inputRect_{};
     bool firstFramePresented_ = false;
+    std::optional<svc::ScopedServices> services_; // last: gone first
 };
 
 } // namespace web

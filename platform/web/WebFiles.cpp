@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/store/PosixFileSystem.h"
+#include "platform/base/PosixFileSystem.h"
 #include "platform/web/WebBackend.h"
 
 namespace web {

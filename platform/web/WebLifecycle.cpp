@@ -1,5 +1,5 @@
 // Lifecycle: the frame clock stops while the page is hidden (a phone call does not end a countdown),
-// the screen stays awake while a game is on ("Play"), and "Quitter" is hidden: a page cannot close.
+// and the screen stays awake while the game asks for it (taken again when the page is shown again).
 // Limits: the wake lock needs a secure context (https or localhost) and a browser that has the API;
 // without it the phone may dim during a game, nothing else changes.
 #include <emscripten.h>
@@ -60,11 +60,10 @@ void Backend::visibilityChanged(bool hidden) {
     requestFrame();
 }
 
-void Backend::screenLoaded(const std::string& name) {
-    if (name == "Title")
-        if (ui::Element* quit = engine_.scene()->root().find("Quitter")) quit->setActive(false);
-    g_wantWake = name == "Play";
-    jsWakeLock(g_wantWake);
+svc::Status Backend::keepAwake(bool on) {
+    g_wantWake = on;
+    jsWakeLock(on);
+    return svc::Status::Ok;
 }
 
 } // namespace web

@@ -88,16 +88,14 @@ const std::string kPath = "data/brindel.sav";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ModeDataSaveType modeDataSaveType;
-    static bool once = [] {
-        // A table whose entries are of another type than any field asks for: lookups run and find nothing.
-        auto table = std::make_shared<store::ReferenceTable>();
+    // A table whose entries are of another type than any field asks for: lookups run and find nothing.
+    static const std::shared_ptr<store::ReferenceTable> table = [] {
+        auto t = std::make_shared<store::ReferenceTable>();
         static auto keep = std::make_shared<int>(1);
-        table->add<int>(1, keep);
-        table->add<int>(-12, keep);
-        store::setCurrentReferences(table);
-        return true;
+        t->add<int>(1, keep);
+        t->add<int>(-12, keep);
+        return t;
     }();
-    (void)once;
 
     const std::string input(reinterpret_cast<const char*>(data), size);
     MemoryFileSystem mem;
@@ -105,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string leftOver = "{garbage left by a crash"; // never read, never touched
     mem.files[kPath + ".tmp"] = leftOver;
     store::Store s(kPath, mem);
+    s.setReferences(table.get());
 
     const auto hasList = s.hasKey(save::kModeListKey);
     const auto hasRate = s.hasKey(save::kDidRateKey);

@@ -100,7 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemoryFileSystem mem;
     const std::string path = std::string(kDir) + "/" + std::string(save::kFileName);
     if (!saved.empty()) mem.files[path] = saved;
-    save::setFileSystem(&mem);
 
     Choices pick(seed);
     headless::Backend::Options o;
@@ -108,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.saveDir = kDir;
     o.keepRecords = false;
     headless::Backend backend(o);
+    svc::Services withFiles = svc::installed(); // saves go to the files in memory
+    withFiles.files = &mem;
+    svc::ScopedServices files(withFiles);
     backend.engine().setDrawing(false); // the logic is under test; drawing has a fuzz target of its own
     scenes::registerAll(backend.engine());
     backend.engine().loadScreen("Title");
@@ -128,10 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         line("key return");
     }
     line("tap GoToMode");
-    if (screen() != "Modes") {
-        save::setFileSystem(nullptr);
-        return -1;
-    }
+    if (screen() != "Modes") return -1;
 
     const char* toggles[] = {"ToutDouxSelected", "CultureSelected", "NoLimitSelected"};
     for (unsigned t = pick.next(5); t > 0; --t) {
@@ -174,6 +173,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(counter.ok(), "the rating counter written does not read back in range");
     check(save::loadBool(std::string(save::kDidRateKey)).ok(), "didrate written does not read back");
 
-    save::setFileSystem(nullptr);
     return 0;
 }

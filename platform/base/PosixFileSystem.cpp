@@ -1,6 +1,6 @@
-// POSIX file calls for the save store. On emscripten a directory cannot be flushed: that failure alone
-// is ignored there.
-#include "platform/store/PosixFileSystem.h"
+// POSIX file calls, and the one atomic file writer on top of any file system. On emscripten a directory
+// cannot be flushed: that failure alone is ignored there.
+#include "platform/base/PosixFileSystem.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace store {
+namespace base {
 
 namespace {
 Error ioError(const std::string& what, const std::string& path, int err) {
@@ -152,4 +152,63 @@ Status PosixFileSystem::remove(const std::string& path) {
     return {};
 }
 
-} // namespace store
+namespace {
+std::string parentOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+Status writeFile(FileSystem& fs, const std::string& path, std::string_view bytes) {
+    // The name is this process's own: whatever stands there is a left-over of an earlier run (or planted),
+    // so it goes, and the file is created afresh.
+    if (auto s = fs.remove(path); !s.ok()) return s.error();
+    auto file = fs.openForWrite(path);
+    if (!file.ok()) return file.error();
+    auto cleanUp = [&](const Error& e) -> Status {
+        (void)fs.close(file.value());
+        (void)fs.remove(path);
+        return e;
+    };
+    while (!bytes.empty()) {
+        auto n = fs.write(file.value(), bytes);
+        if (!n.ok()) return cleanUp(n.error());
+        if (n.value() == 0 || n.value() > bytes.size())
+            return cleanUp(fail(Code::Io, "cannot write " + path));
+        bytes.remove_prefix(n.value());
+    }
+    if (auto s = fs.sync(file.value()); !s.ok()) return cleanUp(s.error());
+    if (auto s = fs.close(file.value()); !s.ok()) {
+        (void)fs.remove(path);
+        return s.error();
+    }
+    return {};
+}
+
+Status makeDirectories(FileSystem& fs, const std::string& dir) {
+    for (size_t i = 1; i <= dir.size(); ++i) {
+        if (i < dir.size() && dir[i] != '/') continue;
+        if (dir[i - 1] == '/') continue; // root or a doubled separator
+        BRINDEL_TRY(fs.makeDirectory(dir.substr(0, i)));
+    }
+    return {};
+}
+} // namespace
+
+Status replaceFile(FileSystem& fs, const std::string& path, std::string_view bytes,
+                   const std::string& temporary) {
+    const std::string dir = parentOf(path);
+    const std::string tmp = temporary.empty() ? path + ".tmp." + std::to_string(long(::getpid())) : temporary;
+    BRINDEL_TRY(makeDirectories(fs, dir));
+    BRINDEL_TRY(writeFile(fs, tmp, bytes));
+    if (auto s = fs.rename(tmp, path); !s.ok()) {
+        (void)fs.remove(tmp);
+        return s.error();
+    }
+    if (auto s = fs.syncDirectory(dir); !s.ok())
+        return fail(Code::Io, "saved, but the directory was not flushed: " + s.error().message);
+    return {};
+}
+
+} // namespace base

@@ -1,7 +1,7 @@
-// Names of the store's error codes, for log lines.
-#include "platform/store/Error.h"
+// Names of the error codes, for log lines.
+#include "platform/base/Result.h"
 
-namespace store {
+namespace base {
 
 const char* codeName(Code code) {
     switch (code) {
@@ -23,4 +23,4 @@ const char* codeName(Code code) {
     return "?";
 }
 
-} // namespace store
+} // namespace base
