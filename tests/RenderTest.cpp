@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/Utf8.h"
 #include "platform/render/EmbeddedFonts.h"
 #include "platform/render/FontFace.h"
 #include "platform/render/Icons.h"
 #include "platform/render/Render.h"
-#include "platform/render/Utf8.h"
 
 #include "tests/support/PngDecode.h"
 
@@ -375,7 +375,7 @@ float widthOf(const std::string& s, float size = 100) {
 }
 
 TEST(TextTest, DecodesUtf8AndReplacesEachBadByte) {
-    const char32_t R = gfx::kReplacement;
+    const char32_t R = base::kReplacement;
     struct Case {
         std::string in;
         std::u32string out;
@@ -394,7 +394,7 @@ TEST(TextTest, DecodesUtf8AndReplacesEachBadByte) {
         {std::string("a\0b", 3), {U'a', 0, U'b'}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(gfx::decodeUtf8(c.in), c.out) << c.in;
+        EXPECT_EQ(base::decodeUtf8(c.in), c.out) << c.in;
 }
 
 TEST(TextTest, EmbeddedFontCoversFrench) {

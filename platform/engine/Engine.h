@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/DesignSize.h"
 #include "platform/render/Render.h"
 #include "platform/ui/Widgets.h"
 
@@ -174,7 +175,7 @@ class Engine {
     std::weak_ptr<ui::Element> pressed_;
     std::weak_ptr<ui::TextField> focused_;
     gfx::Framebuffer fb_;
-    int pw_ = 1080, ph_ = 2400;
+    int pw_ = int(base::kDesignWidth), ph_ = int(base::kDesignHeight);
     float dt_ = 0;
     long frames_ = 0;
     long framesDrawn_ = 0;

@@ -10,7 +10,7 @@
 #include <hb-ft.h>
 #include <hb.h>
 
-#include "platform/render/Utf8.h"
+#include "platform/base/Utf8.h"
 
 namespace fonts {
 
@@ -171,7 +171,7 @@ bool ShapedTextFallback::layout(std::string_view utf8, float em, std::vector<Pla
                                 float& advance) {
     glyphs.clear();
     advance = 0;
-    const std::u32string text = gfx::decodeUtf8(utf8);
+    const std::u32string text = base::decodeUtf8(utf8);
     const int n = int(text.size());
     if (n == 0 || !(em > 0.f) || em > 4096.f) return false;
 

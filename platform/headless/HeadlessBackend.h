@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/DesignSize.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/PngPictures.h"
 #include "platform/fonts/ShapedTextFallback.h"
@@ -52,7 +53,7 @@ class Backend : public svc::Log,
         std::string effectsFile;
         bool echoLog = false;
         bool keepRecords = true; // long runs turn this off so memory stays flat
-        int width = 1080, height = 2400;
+        int width = int(base::kDesignWidth), height = int(base::kDesignHeight);
         bool canVibrate = true;     // a phone; off: a device with no vibrator
         bool reducedMotion = false; // the player's system asks for less motion
     };

@@ -4,14 +4,18 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/base/Utf8.h"
 #include "platform/render/Blend.h"
 #include "platform/render/FontFace.h"
 #include "platform/render/Render.h"
 #include "platform/render/TextFallback.h"
-#include "platform/render/Utf8.h"
 
 namespace gfx {
 namespace {
+
+using base::decodeUtf8;
+using base::encodeUtf8;
+using base::kReplacement;
 
 // Run: characters the embedded font lacks, drawn as one piece by the text fallback.
 enum class Kind : uint8_t { Glyph, Space, Newline, Run };

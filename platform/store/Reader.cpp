@@ -2,7 +2,7 @@
 #include "platform/store/Reader.h"
 
 #include "platform/store/Format.h"
-#include "platform/store/Utf8.h"
+#include "platform/base/Utf8.h"
 
 namespace store {
 
@@ -247,9 +247,9 @@ Status Reader::scanString(std::string* out) {
         }
         if (c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r')
             return syntax("unescaped control character in a string");
-        size_t len = utf8SequenceLength(text_, p_);
+        size_t len = base::utf8SequenceLength(text_, p_);
         if (len == 0 && mode_ == Mode::Carry) {
-            if (out) appendUtf8(*out, 0xFFFD);
+            if (out) base::appendUtf8(*out, 0xFFFD);
             ++p_;
             continue;
         }
@@ -319,14 +319,14 @@ Status Reader::scanEscape(std::string* out) {
         } else if (unit >= 0xD800 && unit <= 0xDBFF) {
             int low = p_ + 1 < text_.size() && text_[p_] == '\\' && text_[p_ + 1] == 'u' ? hex4(p_ + 2) : -1;
             if ((low < 0xDC00 || low > 0xDFFF) && carry) {
-                if (out) appendUtf8(*out, 0xFFFD);
+                if (out) base::appendUtf8(*out, 0xFFFD);
                 return {}; // what follows is read on its own
             }
             if (low < 0xDC00 || low > 0xDFFF) return syntax("lone high surrogate");
             p_ += 6;
             cp = 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (uint32_t(low) - 0xDC00);
         }
-        if (out) appendUtf8(*out, cp);
+        if (out) base::appendUtf8(*out, cp);
         return {};
     }
     // The file's own escapes: a reverse solidus before a curly double quote (U+201C, U+201D).

@@ -2,7 +2,7 @@
 #include "platform/store/Writer.h"
 
 #include "platform/store/Format.h"
-#include "platform/store/Utf8.h"
+#include "platform/base/Utf8.h"
 
 namespace store {
 
@@ -41,7 +41,7 @@ void Writer::appendQuoted(std::string& out, std::string_view s) {
         default:
             break;
         }
-        size_t len = utf8SequenceLength(s, i);
+        size_t len = base::utf8SequenceLength(s, i);
         if (len == 0) {
             out += "\xEF\xBF\xBD";
             ++i;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/base/DesignSize.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Tree.h"
 
@@ -22,12 +23,12 @@ Canvas::~Canvas() {
 void Canvas::setPixelSize(int w, int h) {
     pw_ = std::max(1, w);
     ph_ = std::max(1, h);
-    scale_ = pw_ / 1080.f;
-    dw_ = 1080;
+    scale_ = pw_ / base::kDesignWidth;
+    dw_ = base::kDesignWidth;
     dh_ = ph_ / scale_;
-    if (dh_ < 1600) { // a landscape window: keep a usable height, widen instead
-        scale_ = ph_ / 1600.f;
-        dh_ = 1600;
+    if (dh_ < base::kShortestDesignHeight) { // a landscape window: keep a usable height, widen instead
+        scale_ = ph_ / base::kShortestDesignHeight;
+        dh_ = base::kShortestDesignHeight;
         dw_ = pw_ / scale_;
     }
     markAllDirty();

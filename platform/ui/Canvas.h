@@ -2,6 +2,7 @@
 #pragma once
 #include <vector>
 
+#include "platform/base/DesignSize.h"
 #include "platform/render/Render.h"
 #include "platform/ui/Element.h"
 
@@ -16,7 +17,7 @@ class Canvas {
     Element& root() { return *root_; }
     const ElementPtr& rootPtr() const { return root_; }
 
-    // Design size from a pixel size: 1080 design units across, height by aspect.
+    // Design size from a pixel size: the design width across, height by aspect.
     void setPixelSize(int w, int h);
     int pixelWidth() const { return pw_; }
     int pixelHeight() const { return ph_; }
@@ -54,8 +55,8 @@ class Canvas {
 
   private:
     ElementPtr root_;
-    int pw_ = 1080, ph_ = 2400;
-    float dw_ = 1080, dh_ = 2400, scale_ = 1;
+    int pw_ = int(base::kDesignWidth), ph_ = int(base::kDesignHeight);
+    float dw_ = base::kDesignWidth, dh_ = base::kDesignHeight, scale_ = 1;
     gfx::IRect dirtyPx_{};
     int walking_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/base/DesignSize.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Tree.h"
 
@@ -68,7 +69,7 @@ void Element::setOutline(const Color& c, float width) {
 Rect Element::rect() const {
     Rect p;
     if (!parent_) {
-        p = canvas_ ? canvas_->designRect() : Rect{0, 0, 1080, 2400};
+        p = canvas_ ? canvas_->designRect() : Rect{0, 0, base::kDesignWidth, base::kDesignHeight};
     } else {
         p = parent_->rect();
     }

@@ -1,6 +1,8 @@
 // The name field: typing filtered to what a name may hold, backspace, focus and end of editing.
 #include "platform/ui/TextField.h"
 
+#include "platform/base/Utf8.h"
+
 namespace ui {
 
 void TextField::setText(std::string text) {
@@ -10,37 +12,6 @@ void TextField::setText(std::string text) {
 }
 
 namespace {
-// Decodes one UTF-8 sequence; returns its length, or 0 when the bytes are not valid UTF-8.
-size_t decode(std::string_view s, size_t i, char32_t& cp) {
-    unsigned char c = s[i];
-    size_t n;
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        unsigned char cc = s[i + k];
-        if ((cc & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
-
 bool droppedFromNames(char32_t cp) {
     if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true; // control characters
     if (cp >= 0x202A && cp <= 0x202E) return true;            // bidi embeddings and overrides
@@ -53,7 +24,7 @@ size_t utf8Length(std::string_view s) {
     size_t n = 0;
     for (size_t i = 0; i < s.size();) {
         char32_t cp;
-        size_t len = decode(s, i, cp);
+        size_t len = base::decodeUtf8At(s, i, cp);
         i += len ? len : 1;
         ++n;
     }
@@ -65,7 +36,7 @@ void TextField::insert(std::string_view in) {
     size_t count = utf8Length(t);
     for (size_t i = 0; i < in.size();) {
         char32_t cp;
-        size_t len = decode(in, i, cp);
+        size_t len = base::decodeUtf8At(in, i, cp);
         if (!len) { // invalid bytes never reach a name
             ++i;
             continue;
