@@ -48,7 +48,12 @@ void GameManager::AddPlayer() {
 }
 
 void GameManager::SubmitInputField() {
-    if (svc::input().returnHeld) AddPlayer();
+    if (!svc::input().returnHeld) return;
+    size_t before = PlayerList.size();
+    AddPlayer();
+    // Ready for the next name without a click (on a phone the keyboard stays up), while there is room.
+    if (PlayerList.size() > before && currentPlayer < maxPlayer)
+        if (auto input = playerInput.lock()) eng::Engine::current().focusField(input);
 }
 
 void GameManager::DeletePlayer(playerpanel* player) {

@@ -96,6 +96,7 @@ void buildModes(eng::Scene& s) {
            gfx::Icon::Tick);
     button(s, *card, gate, &AdultGate::CancelAdult, "CancelAdult", Placement{0, 1, 1, 1, 70, -260, -70, -90},
            kSoft, "Non, pas ce pack", true, gfx::Icon::Close, kInk);
+    closesOnEscape(*adult, gate, &AdultGate::CancelAdult);
     adult->setActive(false);
     gate->adultPanel = adult;
     gate->MenuSelector = menu;

@@ -34,6 +34,14 @@ template <class T> void connect(ui::Button& b, const std::shared_ptr<T>& obj, vo
     });
 }
 
+// Escape while `panel` is the front one calls `op` on `obj` (which closes it).
+template <class T> void closesOnEscape(ui::Element& panel, const std::shared_ptr<T>& obj, void (T::*op)()) {
+    std::weak_ptr<T> w = obj;
+    panel.onEscape([w, op] {
+        if (auto o = w.lock(); o && !o->destroyed()) ((*o).*op)();
+    });
+}
+
 // Icon on the left (or alone, centred) and a text label.
 void decorate(eng::Scene& s, ui::Button& b, const std::string& text, bool hasIcon, gfx::Icon icon,
               ui::Color ink);

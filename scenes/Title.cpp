@@ -125,6 +125,7 @@ void buildTitle(eng::Scene& s) {
     auto rulesText = label(s, *card, "rulesText", Placement::fill(60, 200, 60, 50),
                            SettingsManager::WithSeconds(kRules, GameSettings::kDefaultCountdown),
                            look(50, kInk, gfx::HAlign::Left, gfx::VAlign::Top, 22));
+    closesOnEscape(*rules, gm, &GameManager::DisplayRules);
     rules->setActive(false);
 
     // Settings: the house rules of this device.
@@ -148,6 +149,7 @@ void buildTitle(eng::Scene& s) {
                                   "noRepeatValue", "Éviter les catégories déjà vues", 920, 240);
     button(s, *sCard, sm, &SettingsManager::CloseSettings, "CloseSettings",
            Placement{0, 1, 1, 1, 90, -250, -90, -80}, kGood, "C'est bon", true, gfx::Icon::Tick);
+    closesOnEscape(*settingsPanel, sm, &SettingsManager::CloseSettings);
     settingsPanel->setActive(false);
 
     gm->playerInput = field;

@@ -202,3 +202,82 @@ TEST(SharedStateTest, CataloguePlacedTwiceKeepsTheFirstOwner) {
     eng::detach(*first); // as if its screen were unloaded, so later screens take over
     eng::detach(*second);
 }
+
+// Tab rings the controls a press could reach, in tree order, wrapping both ways; Return and Space press
+// the ringed one, a tap takes the ring away; Escape runs the action of the front panel, else ends editing.
+TEST_F(Fixture, KeyboardRingsReachableControlsAndEscapeClosesTheFrontPanel) {
+    std::vector<std::string> pressed;
+    std::shared_ptr<ui::Image> sheet;
+    engine.registerScreen("Keys", [&](eng::Scene& s) {
+        auto button = [&](ui::Element& parent, const std::string& name, ui::Placement p) {
+            auto b = s.widget<ui::Button>(parent, name, p);
+            b->addAuthoredHandler([&pressed, name] { pressed.push_back(name); });
+            return b;
+        };
+        button(s.root(), "a", ui::Placement::box(0, 0, 300, 200));
+        s.widget<ui::TextField>(s.root(), "field", ui::Placement::box(0, 300, 600, 200));
+        button(s.root(), "b", ui::Placement::box(0, 600, 300, 200));
+        button(s.root(), "c", ui::Placement::box(0, 900, 300, 200))->setInteractable(false);
+        // A panel over "b" only, with its own button and an escape action that closes it.
+        sheet = s.widget<ui::Image>(s.root(), "sheet", ui::Placement::box(0, 550, 1080, 1000));
+        sheet->setRaycastTarget(true);
+        button(*sheet, "close", ui::Placement::box(700, 100, 300, 200));
+        sheet->onEscape([&] { sheet->setActive(false); });
+        sheet->setActive(false);
+    });
+    engine.loadScreen("Keys");
+    backend.frame();
+    ui::Canvas& canvas = engine.scene()->canvas();
+    auto ringed = [&] { return canvas.focusRing() ? canvas.focusRing()->name() : std::string("-"); };
+    auto key = [&](auto press) {
+        press();
+        backend.frame();
+    };
+    auto field = engine.scene()->root().findAs<ui::TextField>("field");
+
+    std::vector<std::string> forward;
+    for (int i = 0; i < 4; ++i) {
+        key([&] { engine.keyTab(false); });
+        forward.push_back(ringed());
+    }
+    EXPECT_EQ(forward, (std::vector<std::string>{"a", "field", "b", "a"})); // "c" takes no press
+    key([&] { engine.keyTab(true); });
+    EXPECT_EQ(ringed(), "b"); // backwards past the end
+    key([&] { engine.keyTab(true); });
+    EXPECT_TRUE(field->focused()); // ringed field takes the typing
+    key([&] { engine.typeText("x "); });
+    key([&] { engine.keySpace(); }); // typed as text while editing, not a press
+    EXPECT_EQ(field->text(), "x ");
+    EXPECT_TRUE(pressed.empty());
+    key([&] { engine.keyTab(true); });
+    EXPECT_FALSE(field->focused());
+    EXPECT_EQ(ringed(), "a");
+    key([&] { engine.keyReturn(true); });
+    key([&] { engine.keyReturn(false); });
+    key([&] { engine.keySpace(); });
+    EXPECT_EQ(pressed, (std::vector<std::string>{"a", "a"}));
+
+    // With the panel open only its own control and what it leaves uncovered are rung.
+    sheet->setActive(true);
+    backend.frame();
+    forward.clear();
+    for (int i = 0; i < 3; ++i) {
+        key([&] { engine.keyTab(false); });
+        forward.push_back(ringed());
+    }
+    EXPECT_EQ(forward, (std::vector<std::string>{"field", "close", "a"}));
+    key([&] { engine.keyEscape(); });
+    EXPECT_FALSE(sheet->active());
+    key([&] { engine.keyEscape(); }); // no panel: nothing else happens
+    EXPECT_EQ(ringed(), "a");
+
+    // Escape with no panel ends the editing; a press anywhere takes the ring away.
+    key([&] { engine.keyTab(false); });
+    EXPECT_TRUE(field->focused());
+    key([&] { engine.keyEscape(); });
+    EXPECT_FALSE(field->focused());
+    engine.pointerDown(1000, 2300);
+    key([&] { engine.pointerUp(1000, 2300); });
+    EXPECT_EQ(ringed(), "-");
+    EXPECT_EQ(pressed, (std::vector<std::string>{"a", "a"}));
+}

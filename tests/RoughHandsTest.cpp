@@ -160,12 +160,12 @@ TEST(RoughHandsTest, ReturnHeldAcrossFramesAddsOnce) {
     g.script("tap playerInput\ntype Alice");
     g.engine().keyReturn(true);
     g.script("frames 20");
-    g.engine().typeText("Bob"); // the edit has ended: nothing focused
+    g.engine().typeText("Bob"); // the field is ready for the next name, and the held key adds nothing
     g.script("frames 5");
     g.engine().keyReturn(false);
     g.script("frames 2");
     EXPECT_EQ(GameManager::Instance->PlayerList.size(), 1u);
-    EXPECT_EQ(g.text("playerInput"), "");
+    EXPECT_EQ(g.text("playerInput"), "Bob");
 }
 
 TEST(RoughHandsTest, ClickShareTwiceInOneFrameGivesTwoRequestsForOneFile) {

@@ -152,3 +152,42 @@ TEST(ScreensTest, OnlyLinksWithAnAddressAreShownAndCentred) {
             settings::setUrl(L(i), saved[size_t(i)]);
     }
 }
+
+// Return adds the name and leaves the field ready for the next one, with no click between names; once
+// the roster is full the field lets go.
+TEST(ScreensTest, ReturnKeepsTheNameFieldReadyUntilTheRosterIsFull) {
+    Game g("keepfocus");
+    g.title();
+    g.script("tap playerInput");
+    for (const char* name : {"Ann", "Bob", "Chloé"})
+        g.script(std::string("type ") + name + "\nkey return");
+    EXPECT_EQ(g.text("nombrePlayersText"), "3 / 8 joueurs");
+    EXPECT_EQ(g.engine().focusedField().get(), g.run().element("playerInput"));
+    for (const char* name : {"D", "E", "F", "G", "H"})
+        g.script(std::string("type ") + name + "\nkey return");
+    EXPECT_EQ(g.text("nombrePlayersText"), "8 / 8 joueurs");
+    EXPECT_EQ(g.engine().focusedField(), nullptr);
+}
+
+// Escape closes the panel in front, whatever opened it; the screen under it is as it was.
+TEST(ScreensTest, EscapeClosesTheOpenPanel) {
+    struct Case {
+        const char* screen;
+        const char* open; // script lines that open the panel
+        const char* panel;
+        const char* after; // what holds once it is closed
+    } cases[] = {
+        {"Title", "tap DisplayRules", "rulesPanel", "screen Title"},
+        {"Title", "tap OpenSettings\ntap ToggleSound", "settingsPanel", "screen Title"},
+        {"Modes", "tap NoLimitSelected", "adultPanel", "hidden selected_icon 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        Game g("escape");
+        runner::setSharedState({"A", "B"}, {});
+        g.engine().loadScreen(c.screen);
+        g.backend().frame();
+        g.script(std::string(c.open) + "\nshown " + c.panel + "\nkey escape\nhidden " + c.panel + "\n" +
+                 c.after);
+    }
+}

@@ -154,8 +154,18 @@ int ScriptRunner::doKey(Line& l) {
     } else if (l.rest == "backspace") {
         engine.keyBackspace();
         backend_.frame(frameSeconds);
+    } else if (l.rest == "tab" || l.rest == "shift+tab") {
+        engine.keyTab(l.rest != "tab");
+        backend_.frame(frameSeconds);
+    } else if (l.rest == "space") {
+        engine.keySpace();
+        backend_.frame(frameSeconds);
+    } else if (l.rest == "escape") {
+        engine.keyEscape();
+        backend_.frame(frameSeconds);
     } else {
-        return fail(BadScript, l.number, "unknown key '" + l.rest + "' (return, backspace)");
+        return fail(BadScript, l.number,
+                    "unknown key '" + l.rest + "' (return, backspace, tab, shift+tab, space, escape)");
     }
     return Ok;
 }

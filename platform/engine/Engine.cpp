@@ -1,6 +1,7 @@
 // The engine frame: the one call a back end makes per frame, after pumping its events.
 #include "platform/engine/Engine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/services/Services.h"
@@ -93,6 +94,85 @@ void Engine::keyReturn(bool down) {
 void Engine::endEditing() {
     pending_.push_back({Pending::EndEdit, 0, 0, {}, false});
 }
+void Engine::keyTab(bool backwards) {
+    pending_.push_back({Pending::Tab, 0, 0, {}, backwards});
+}
+void Engine::keySpace() {
+    pending_.push_back({Pending::Space, 0, 0, {}, false});
+}
+void Engine::keyEscape() {
+    pending_.push_back({Pending::Escape, 0, 0, {}, false});
+}
+
+void Engine::focusField(const std::shared_ptr<ui::TextField>& field) {
+    if (!field || !field->isShown()) return;
+    if (auto f = focused_.lock(); f && f != field) stopEditing();
+    focused_ = field;
+    field->setFocused(true);
+}
+
+void Engine::stopEditing() {
+    if (auto f = focused_.lock()) {
+        focused_.reset();
+        f->endEdit();
+    }
+}
+
+// The ring goes round the shown controls a press at their centre reaches: nothing under an open panel.
+void Engine::moveRing(bool backwards) {
+    if (!scene_) return;
+    ui::Canvas& canvas = scene_->canvas_;
+    std::vector<ui::Element*> controls;
+    {
+        ui::Canvas::WalkGuard g(canvas);
+        ui::walk(canvas.root(), [&](ui::Element& e) {
+            if (!e.active()) return ui::Visit::SkipChildren;
+            auto* b = dynamic_cast<ui::Button*>(&e);
+            if ((b && b->interactable()) || dynamic_cast<ui::TextField*>(&e)) controls.push_back(&e);
+            return ui::Visit::Continue;
+        });
+    }
+    std::erase_if(controls, [&](ui::Element* e) { return !canvas.reach(*e).clear(); });
+    if (controls.empty()) return;
+    ui::Element* now = canvas.focusRing();
+    if (!now)
+        if (auto f = focused_.lock()) now = f.get();
+    auto at = std::find(controls.begin(), controls.end(), now);
+    long n = long(controls.size()), i = at - controls.begin();
+    long next = at == controls.end() ? (backwards ? n - 1 : 0) : (i + (backwards ? n - 1 : 1)) % n;
+    ui::Element* target = controls[size_t(next)];
+    if (auto f = focused_.lock(); f && f.get() != target) stopEditing();
+    canvas.setFocusRing(target);
+    if (auto field = std::dynamic_pointer_cast<ui::TextField>(target->shared_from_this())) focusField(field);
+}
+
+void Engine::pressRinged() {
+    if (!scene_) return;
+    ui::Element* e = scene_->canvas_.focusRing();
+    if (!e || !e->isShown() || !scene_->canvas_.reach(*e).clear()) return;
+    auto self = e->shared_from_this();
+    if (auto field = std::dynamic_pointer_cast<ui::TextField>(self))
+        focusField(field);
+    else if (auto button = std::dynamic_pointer_cast<ui::Button>(self))
+        button->click();
+}
+
+// The topmost shown element with an escape action, drawn last, is the panel in front.
+bool Engine::escape() {
+    if (!scene_) return false;
+    std::function<void()> action;
+    {
+        ui::Canvas::WalkGuard g(scene_->canvas_);
+        ui::walk(scene_->canvas_.root(), [&](ui::Element& e) {
+            if (!e.active()) return ui::Visit::SkipChildren;
+            if (e.escapeAction()) action = e.escapeAction();
+            return ui::Visit::Continue;
+        });
+    }
+    if (!action) return false;
+    action();
+    return true;
+}
 
 void Engine::setPaused(bool paused) {
     if (paused_ && !paused) resumed_ = true;
@@ -131,10 +211,8 @@ void Engine::deliver(const Pending& p) {
         in.pointerHeld = true;
         ui::Element* target = ui::controlOf(hitAt(p.x, p.y));
         // A press away from the focused field ends its editing (without Return).
-        if (auto f = focused_.lock(); f && target != f.get()) {
-            focused_.reset();
-            f->endEdit();
-        }
+        if (auto f = focused_.lock(); f && target != f.get()) stopEditing();
+        if (scene_) scene_->canvas_.setFocusRing(nullptr); // the ring is for the keyboard only
         if (target)
             pressed_ = target->shared_from_this();
         else
@@ -165,18 +243,24 @@ void Engine::deliver(const Pending& p) {
         if (auto f = focused_.lock(); f && f->isShown()) f->backspace();
         break;
     case Pending::EndEdit:
-        if (auto f = focused_.lock()) {
-            focused_.reset();
-            f->endEdit();
-        }
+        stopEditing();
         break;
     case Pending::Return:
         in.returnHeld = p.down;
-        if (p.down)
-            if (auto f = focused_.lock()) {
-                focused_.reset();
-                f->endEdit();
-            }
+        if (!p.down) break;
+        if (focused_.lock())
+            stopEditing();
+        else
+            pressRinged();
+        break;
+    case Pending::Tab:
+        moveRing(p.down);
+        break;
+    case Pending::Space: // while a field is being edited, the space is typed text
+        if (!focused_.lock()) pressRinged();
+        break;
+    case Pending::Escape:
+        if (!escape()) stopEditing();
         break;
     }
 }

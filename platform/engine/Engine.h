@@ -124,6 +124,16 @@ class Engine {
     void typeText(std::string_view utf8);
     void keyBackspace();
     void keyReturn(bool down);
+    // Keyboard navigation: Tab moves a focus ring through the controls a press could reach, in tree
+    // order (backwards with Shift), and onto the text field it types into; Return or Space presses the
+    // ringed control; Escape runs the escape action of the topmost shown element (closes its panel),
+    // or else ends the editing of the focused field.
+    void keyTab(bool backwards);
+    void keySpace();
+    void keyEscape();
+    // Gives a shown text field the typing focus, as a tap on it does (the game keeps the name field
+    // ready for the next name).
+    void focusField(const std::shared_ptr<ui::TextField>& field);
     // Editing of the focused field ends without Return (the back end's input lost focus).
     void endEditing();
     // The focused text field, if any (the web back end raises a real input over it).
@@ -158,7 +168,7 @@ class Engine {
 
   private:
     struct Pending {
-        enum Kind { Down, Up, Move, Text, Backspace, Return, EndEdit } kind;
+        enum Kind { Down, Up, Move, Text, Backspace, Return, EndEdit, Tab, Space, Escape } kind;
         float x = 0, y = 0;
         std::string text;
         bool down = false;
@@ -166,6 +176,10 @@ class Engine {
     void doLoad(const std::string& name);
     void deliver(const Pending& p);
     ui::Element* hitAt(float px, float py);
+    void moveRing(bool backwards);
+    void pressRinged();
+    bool escape();
+    void stopEditing();
 
     std::vector<std::pair<std::string, SceneBuilder>> screens_;
     std::unique_ptr<Scene> scene_;

@@ -53,6 +53,9 @@ class Window {
     std::string rendererName_;
 };
 
+// Gives the window the game's icon (SdlIcon.cpp); false when it could not be decoded.
+bool setWindowIcon(SDL_Window* window);
+
 // What one SDL event asks of the loop beyond the engine input it fed.
 struct EventResult {
     bool quit = false;

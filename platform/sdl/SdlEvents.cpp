@@ -1,6 +1,6 @@
 // Events: left mouse button and one finger become the engine's pointer (in drawable pixels),
-// SDL text input becomes typed text, Backspace and Return go through as keys, and hiding or
-// minimising the window pauses the game clock.
+// SDL text input becomes typed text, Backspace, Return, Tab (Shift+Tab), Space and Escape go through
+// as keys, and hiding or minimising the window pauses the game clock.
 // Limits: one pointer; other buttons, extra fingers, the wheel and other keys are ignored.
 #include "platform/sdl/SdlBackend.h"
 
@@ -57,10 +57,26 @@ EventResult EventPump::handle(const SDL_Event& e, eng::Engine& engine) {
         engine.typeText(e.text.text);
         break;
     case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_BACKSPACE)
+        switch (e.key.keysym.sym) {
+        case SDLK_BACKSPACE:
             engine.keyBackspace();
-        else if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && !e.key.repeat)
-            engine.keyReturn(true);
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            if (!e.key.repeat) engine.keyReturn(true);
+            break;
+        case SDLK_TAB: // held, it walks on like a browser's
+            engine.keyTab((e.key.keysym.mod & KMOD_SHIFT) != 0);
+            break;
+        case SDLK_SPACE: // typed text while a field is edited (SDL_TEXTINPUT); a press otherwise
+            if (!e.key.repeat) engine.keySpace();
+            break;
+        case SDLK_ESCAPE:
+            if (!e.key.repeat) engine.keyEscape();
+            break;
+        default:
+            break;
+        }
         break;
     case SDL_KEYUP:
         if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) engine.keyReturn(false);

@@ -21,6 +21,7 @@ bool Window::open(int width, int height, std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 240, 320);
+    setWindowIcon(window_);
     // Vsync paces animations; where the driver has none, the loop paces itself.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);

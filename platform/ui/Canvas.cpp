@@ -77,6 +77,25 @@ Canvas::Reach Canvas::reach(Element& e) {
     return r;
 }
 
+void Canvas::setFocusRing(Element* e) {
+    Element* old = focusRing();
+    if (old == e) return;
+    if (old) old->markDirty();
+    ring_ = e ? std::weak_ptr<Element>(e->shared_from_this()) : std::weak_ptr<Element>();
+    if (e) e->markDirty();
+}
+
+// Dark outside, white inside: one of the two stands out on every fill and behind every panel colour.
+// Drawn within the element's rectangle, so redrawing the element redraws its ring.
+void Canvas::drawRing(gfx::Framebuffer& fb, const gfx::IRect& clip, const Element& e) const {
+    Rect r = e.rect();
+    const float s = scale_, dark = std::max(2.f, 7 * s), light = std::max(2.f, 5 * s);
+    const float radius = std::min(e.radius(), std::min(r.w, r.h) / 2) * s;
+    gfx::strokeRoundRect(fb, clip, r.x * s, r.y * s, r.w * s, r.h * s, radius, dark, {34, 28, 51, 255});
+    gfx::strokeRoundRect(fb, clip, r.x * s + dark, r.y * s + dark, r.w * s - 2 * dark, r.h * s - 2 * dark,
+                         std::max(0.f, radius - dark), light, {255, 255, 255, 255});
+}
+
 void Canvas::markDirty(const Rect& r) {
     gfx::IRect px{int(std::floor(r.x * scale_)) - 2, int(std::floor(r.y * scale_)) - 2,
                   int(std::ceil(r.w * scale_)) + 5, int(std::ceil(r.h * scale_)) + 5};
@@ -99,9 +118,11 @@ gfx::IRect Canvas::draw(gfx::Framebuffer& fb) {
     if (clip.empty()) return {};
     WalkGuard g(*this);
     gfx::clear(fb, clip, background);
+    const Element* ring = focusRing();
     walk(*root_, [&](Element& e) {
         if (!e.active()) return Visit::SkipChildren;
         e.draw(fb, clip, scale_);
+        if (&e == ring) drawRing(fb, clip, e);
         return Visit::Continue;
     });
     return clip;

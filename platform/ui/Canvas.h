@@ -36,6 +36,10 @@ class Canvas {
     };
     Reach reach(Element& e);
 
+    // The control the keyboard is on, drawn with a ring inside its edge (none: no ring).
+    void setFocusRing(Element* e);
+    Element* focusRing() const { return ring_.lock().get(); }
+
     void markDirty(const Rect& r);
     void markAllDirty();
     bool dirty() const { return !dirtyPx_.empty(); }
@@ -54,10 +58,12 @@ class Canvas {
     gfx::RGBA background{245, 240, 255, 255};
 
   private:
+    void drawRing(gfx::Framebuffer& fb, const gfx::IRect& clip, const Element& e) const;
     ElementPtr root_;
     int pw_ = int(base::kDesignWidth), ph_ = int(base::kDesignHeight);
     float dw_ = base::kDesignWidth, dh_ = base::kDesignHeight, scale_ = 1;
     gfx::IRect dirtyPx_{};
+    std::weak_ptr<Element> ring_;
     int walking_ = 0;
 };
 

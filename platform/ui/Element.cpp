@@ -169,6 +169,7 @@ void Element::copyBaseTo(Element& o) const {
     o.outline_ = outline_;
     o.outlineWidth_ = outlineWidth_;
     o.radius_ = radius_;
+    o.escape_ = escape_;
 }
 
 ElementPtr Element::cloneSelf() const {

@@ -1,5 +1,6 @@
 // The base widget: shown state, placement, background and outline, children, cloning, partial redraw.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,11 @@ class Element : public std::enable_shared_from_this<Element> {
     bool raycastTarget() const { return raycast_; }
     void setRaycastTarget(bool on) { raycast_ = on; }
 
+    // What Escape does while this element is shown and no element drawn after it has its own: an open
+    // panel closes. Authored, so copied with templates.
+    void onEscape(std::function<void()> action) { escape_ = std::move(action); }
+    const std::function<void()>& escapeAction() const { return escape_; }
+
     Element* parent() const { return parent_; }
     const std::vector<ElementPtr>& children() const { return children_; }
     void addChild(const ElementPtr& child);
@@ -95,6 +101,7 @@ class Element : public std::enable_shared_from_this<Element> {
     Color outline_{0, 0, 0, 0};
     float outlineWidth_ = 0;
     float radius_ = 0;
+    std::function<void()> escape_;
     Element* parent_ = nullptr;
     Canvas* canvas_ = nullptr; // set on the root only
     std::vector<ElementPtr> children_;

@@ -131,6 +131,7 @@ class Backend : public svc::Log,
     double cssW_ = 0, cssH_ = 0;
     bool inputShown_ = false;
     gfx::IRect inputRect_{};
+    std::string inputValue_; // what the raised input holds, as far as the game knows
     bool firstFramePresented_ = false;
     std::optional<svc::ScopedServices> services_; // last: gone first
 };

@@ -136,6 +136,12 @@ EM_JS(void, jsPlaceInput,
 // clang-format on
 
 // clang-format off
+EM_JS(void, jsSetInputValue, (const char* text), {
+    Module.brindelText.input.value = UTF8ToString(text);
+});
+// clang-format on
+
+// clang-format off
 EM_JS(void, jsHideInput, (), {
     var t = Module.brindelText;
     t.state.hiding = true;
@@ -174,9 +180,16 @@ void Backend::syncTextInput() {
     gfx::IRect px{int(std::lround((r.x + inset) * s)), int(std::lround((r.y + inset) * s)),
                   int(std::lround((r.w - 2 * inset) * s)), int(std::lround((r.h - 2 * inset) * s))};
     bool fresh = !inputShown_;
+    // The game changed the text under a focused input (Return added the name and kept the field): the
+    // input follows, and keeps its focus so the phone's keyboard stays up.
+    if (!fresh && field->text() != inputValue_) {
+        inputValue_ = field->text();
+        jsSetInputValue(inputValue_.c_str());
+    }
     if (!fresh && px.x == inputRect_.x && px.y == inputRect_.y && px.w == inputRect_.w &&
         px.h == inputRect_.h)
         return;
+    if (fresh) inputValue_ = field->text();
     inputShown_ = true;
     inputRect_ = px;
     const double kx = pixelsPerCssX(), ky = pixelsPerCssY();
@@ -197,7 +210,8 @@ std::string Backend::textChanged(const std::string& value) {
     field->setText("");
     field->insert(value);
     requestFrame();
-    return field->text();
+    inputValue_ = field->text();
+    return inputValue_;
 }
 
 void Backend::textReturn(const std::string& value) {

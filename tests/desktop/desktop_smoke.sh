@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The desktop program in a real X server, driven by real X input (xdotool), as a player would:
-#   typing  - the title screen appears, "Chloé" typed into the name field and Return add a player
-#             (the window must show what the headless runner draws for the same input, "1 / 8 joueurs"
-#             included), the window is resized and still maps clicks, then "Quitter" ends the program;
+#   typing  - the title screen appears with the game's icon; one click on the name field, then three
+#             names each ended by Return, no click between them: the field keeps the typing focus (the
+#             window must show what the headless runner draws for the same input, "3 / 8 joueurs"
+#             included); Tab rings a control, Escape closes the rules; the window is resized and still
+#             maps clicks, then "Quitter" ends the program;
 #   silent  - no audio driver at all: the game starts, says so once, pauses while its window is
 #             unmapped, and ends cleanly on SIGTERM;
 #   opener  - after a whole game "Partager" writes the picture and hands its file:// address to the
@@ -12,9 +14,9 @@ set -euo pipefail
 case_name=$1 desktop=$2 headless=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in xvfb-run xdotool xwd setxkbmap python3; do
+for tool in xvfb-run xdotool xwd xprop setxkbmap python3; do
     if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (Debian: xvfb xdotool x11-apps)"
+        echo "skipped: $tool is not installed (Debian: xvfb xdotool x11-apps x11-utils)"
         exit 77
     fi
 done
@@ -96,21 +98,34 @@ setxkbmap fr
 
 case $case_name in
 typing)
+    names='tap playerInput\ntype Chloé\nkey return\ntype Bob\nkey return\ntype Zoé\nkey return'
     expected_picture 540x1200 "$work/title.png" "screen Title"
-    expected_picture 540x1200 "$work/roster.png" \
-        "tap playerInput\ntype Chloé\nkey return\nexpect nombrePlayersText 1 / 8 joueurs"
-    expected_picture 600x1000 "$work/roster-600.png" \
-        "tap playerInput\ntype Chloé\nkey return\nexpect nombrePlayersText 1 / 8 joueurs"
+    expected_picture 540x1200 "$work/roster.png" "$names\nexpect nombrePlayersText 3 / 8 joueurs"
+    expected_picture 540x1200 "$work/rules.png" "$names\nkey escape\ntap DisplayRules\nkey escape\nkey tab"
+    expected_picture 600x1000 "$work/roster-600.png" "$names\nkey escape\ntap DisplayRules\nkey escape\nkey tab"
 
     SDL_AUDIODRIVER=dummy start_desktop
+    xprop -id "$wid" _NET_WM_ICON | grep -q "Icon (192 x 192)" || fail "the window has no 192 px icon"
     wait_for_picture "$work/title.png" title
     # The name field spans x 60..830, y 400..560 of the 1080-wide design: half that in points.
     xdotool mousemove --window "$wid" 222 240 click 1
     wait_for_log "text input on"
-    xdotool type --delay 30 "Chloé"
-    xdotool key Return
-    wait_for_log "text input off"
+    for name in Chloé Bob Zoé; do
+        xdotool type --delay 30 "$name"
+        xdotool key Return
+    done
     wait_for_picture "$work/roster.png" roster
+    [ "$(grep -c "text input off" "$log")" = 0 ] || fail "Return took the typing focus away from the field"
+
+    # Escape ends the editing; the rules open with a click and close with Escape; Tab rings the first control.
+    xdotool key Escape
+    wait_for_log "text input off"
+    # "Règles du jeu" spans y -380..-230 from the bottom of the 2400-high design.
+    xdotool mousemove --window "$wid" 270 1047 click 1
+    sleep 0.3
+    xdotool key Escape
+    xdotool key Tab
+    wait_for_picture "$work/rules.png" rules
 
     xdotool windowsize "$wid" 600 1000
     wait_for_picture "$work/roster-600.png" roster-600
@@ -138,14 +153,14 @@ opener)
     # is what reaches the opener.
 
     # Two players, then every turn judged Valide until the final ranking.
-    for name in Ann Bob; do
-        xdotool mousemove --window "$wid" 222 240 click 1
-        wait_for_log "text input on" "$(($(grep -c "text input off" "$log") + 1))"
+    xdotool mousemove --window "$wid" 222 240 click 1
+    wait_for_log "text input on"
+    for name in Ann Bob; do # Return keeps the field ready for the next name
         xdotool type "$name"
         xdotool key Return
-        wait_for_log "text input off" "$(grep -c "text input on" "$log")"
     done
-    xdotool mousemove --window "$wid" 270 942 click 1  # Jouer
+    xdotool mousemove --window "$wid" 270 942 click 1  # Jouer: a press away ends the editing
+    wait_for_log "text input off"
     wait_for_log "screen: Modes"
     xdotool mousemove --window "$wid" 270 1012 click 1 # the packs as they are
     wait_for_log "screen: Play"

@@ -207,10 +207,15 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     assert.equal(await hooks(() => brindel.rectOf("Quitter")), null);
     assert.deepEqual(await shownOf("Quitter"), [false]);
 
-    // Typed on the keyboard, Enter ends editing and adds the player; the input goes away.
+    // Typed on the keyboard, Enter adds the player; the input stays focused and empty for the next
+    // name, so the phone's keyboard stays up.
     await typeName("Alice");
     await waitFor(() => brindel.text("nombrePlayersText").startsWith("1 "), null, "Alice added");
-    assert.equal(await hooks(() => document.getElementById("nameForm").style.display), "none");
+    await waitFor(() => document.getElementById("nameInput").value === "", null, "the input emptied");
+    assert.deepEqual(
+      await hooks(() => [document.getElementById("nameForm").style.display, document.activeElement.id]),
+      ["block", "nameInput"],
+    );
 
     if (ENGINE === "chromium") {
       // Android keyboards compose words: still composing, the "+" button reads what the input shows.
