@@ -75,15 +75,18 @@ TEST_F(ScriptRunnerTest, TapsOnlyWhatAPressAtItsCentreReaches) {
         clicks.clear();
         err.str("");
         EXPECT_EQ(run.runLine(c.line, 7), c.status) << c.line;
-        if (c.message.empty())
+        if (c.message.empty()) {
             EXPECT_EQ(err.str(), "") << c.line;
-        else
+        } else {
             EXPECT_NE(err.str().find("line 7: control " + c.message), std::string::npos) << err.str();
+        }
         int total = 0;
         for (auto& [op, n] : clicks)
             total += n;
         EXPECT_EQ(total, c.clicked.empty() ? 0 : 1) << c.line;
-        if (!c.clicked.empty()) EXPECT_EQ(clicks[c.clicked], 1) << c.line;
+        if (!c.clicked.empty()) {
+            EXPECT_EQ(clicks[c.clicked], 1) << c.line;
+        }
     }
 }
 
