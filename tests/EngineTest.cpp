@@ -19,6 +19,9 @@ struct Probe : eng::Behaviour {
     }
     void Start() override { g_calls.push_back(objectName() + ".Start"); }
     void Update() override { g_calls.push_back(objectName() + ".Update"); }
+    void OnApplicationPause(bool paused) override {
+        g_calls.push_back(objectName() + (paused ? ".Hidden" : ".Shown"));
+    }
 };
 eng::Instance<Probe> Probe::Instance;
 
@@ -177,6 +180,18 @@ TEST_F(Fixture, ClockTurnsTimestampsIntoSteps) {
         engine.frameAt(st.at);
         EXPECT_NEAR(engine.deltaTime(), st.step, 1e-5);
     }
+}
+
+TEST_F(Fixture, HidingTellsTheLiveObjectsAtOnceAndOnlyOnChange) {
+    engine.loadScreen("One");
+    engine.loadScreen("Two");
+    backend.frame(); // a and b are gone
+    g_calls.clear();
+    engine.setPaused(true);
+    engine.setPaused(true);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"c.Hidden"}));
+    engine.setPaused(false);
+    EXPECT_EQ(g_calls.back(), "c.Shown");
 }
 
 TEST_F(Fixture, FirstScreenRequestOfAFrameWins) {

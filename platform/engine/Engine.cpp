@@ -176,7 +176,15 @@ bool Engine::escape() {
 
 void Engine::setPaused(bool paused) {
     if (paused_ && !paused) resumed_ = true;
+    const bool changed = paused_ != paused;
     paused_ = paused;
+    if (!changed || !scene_) return;
+    auto objects = scene_->objects_;
+    Scene* running = scene_.get();
+    for (auto& o : objects) {
+        if (o->destroyed_ || scene_.get() != running) continue;
+        o->OnApplicationPause(paused);
+    }
 }
 
 void Engine::setPixelSize(int w, int h) {

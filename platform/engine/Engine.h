@@ -21,6 +21,9 @@ class Behaviour : public std::enable_shared_from_this<Behaviour> {
     virtual void Awake() {}
     virtual void Start() {}
     virtual void Update() {}
+    // The application was hidden (true) or shown again (false). Runs at once, outside any frame: a
+    // hidden page may be unloaded before it draws again, so this is the last moment to keep anything.
+    virtual void OnApplicationPause(bool /*paused*/) {}
 
     const std::string& objectName() const { return name_; }
     // Detached from its screen: no more steps. Its data stays readable.
@@ -149,7 +152,8 @@ class Engine {
     static constexpr double kWakeStep = 1.0 / 60;
     float deltaTime() const { return dt_; }
     long frameCount() const { return frames_; }
-    // Time while hidden does not count: the first frame after resuming has no elapsed time.
+    // Time while hidden does not count: the first frame after resuming has no elapsed time. A change
+    // runs OnApplicationPause on every live object of the screen.
     void setPaused(bool paused);
     bool paused() const { return paused_; }
 
