@@ -2,8 +2,13 @@
 #include "Scripts/GameManager.h"
 
 #include <algorithm>
+#include <set>
 
+#include "Scripts/MenuSelector.h"
+#include "Scripts/PhraseMaker.h"
+#include "Scripts/TurnManager.h"
 #include "platform/services/Services.h"
+#include "save/GameSave.h"
 
 eng::Instance<GameManager> GameManager::Instance;
 
@@ -13,6 +18,7 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     maxPlayer = 8;
+    OfferKeptGame();
 }
 
 void GameManager::Update() {
@@ -25,6 +31,7 @@ void GameManager::AddPlayer() {
     if (!input) return;
     const std::string typed = input->text();
     if (currentPlayer >= maxPlayer || typed.empty()) return;
+    DropKeptGame();
     currentPlayer += 1;
     if (auto counter = nombrePlayersText.lock())
         counter->setText(std::to_string(currentPlayer) + " / 8 joueurs");
@@ -75,7 +82,9 @@ void GameManager::DeletePlayer(playerpanel* player) {
 }
 
 void GameManager::GoToMode() {
-    if (currentPlayer > 1) eng::Engine::current().loadScreen("Modes");
+    if (currentPlayer <= 1) return;
+    DropKeptGame();
+    eng::Engine::current().loadScreen("Modes");
 }
 
 void GameManager::DisplayRules() {
@@ -99,4 +108,64 @@ void GameManager::Zapparo() {
 }
 void GameManager::Quitter() {
     svc::quit();
+}
+
+// ---- the kept game ----
+
+namespace {
+// Whether every prompt of the kept pool is still one the game has.
+bool promptsStillThere(const KeptGame& game) {
+    PhraseMaker catalogue; // a private copy: the catalogue's owner lives on the play screen
+    catalogue.Start();
+    std::set<std::pair<std::string, std::string>> known;
+    for (auto& e : catalogue.PhraseList)
+        known.emplace(e->category, e->phrase);
+    for (auto& p : game.pool)
+        if (!known.count({p.category, p.phrase})) return false;
+    return true;
+}
+} // namespace
+
+void GameManager::OfferKeptGame() {
+    keptGame.reset();
+    auto kept = save::loadKeptGame();
+    if (kept.ok() && !promptsStillThere(kept.value())) {
+        svc::log("Partie en cours mise de côté : ses catégories ne sont plus dans le jeu");
+        save::setKeptGameAside();
+    } else if (!kept.ok() && kept.error().code != store::Code::NotFound) {
+        svc::log("Partie en cours mise de côté, illisible (" +
+                 std::string(store::codeName(kept.error().code)) + "): " + kept.error().message);
+        save::setKeptGameAside();
+    } else if (kept.ok()) {
+        keptGame = std::make_shared<KeptGame>(std::move(kept.value()));
+    }
+    if (auto b = resumeButton.lock()) b->setActive(keptGame != nullptr);
+}
+
+void GameManager::DropKeptGame() {
+    if (!keptGame) return;
+    keptGame.reset();
+    save::removeKeptGame();
+    if (auto b = resumeButton.lock()) b->setActive(false);
+}
+
+void GameManager::ResumeGame() {
+    if (!keptGame) return;
+    // The play screen reads the roster and the packs as a new game would; "Rejouer" reads them again.
+    PlayerList.clear();
+    for (auto& name : keptGame->roster)
+        PlayerList.push_back(std::make_shared<PlayerData>(name, 0, 0, false));
+    currentPlayer = int32_t(PlayerList.size());
+    auto packs = std::make_shared<MenuSelector>();
+    for (auto& p : keptGame->packs) {
+        auto m = std::make_shared<ModeData>();
+        m->name = p.name;
+        m->selected = p.selected;
+        m->color = p.color;
+        packs->ModeList.push_back(m);
+    }
+    eng::detach(*packs); // outside any screen: the next pack screen takes over
+    MenuSelector::Instance.ptr = packs;
+    TurnManager::resumeNext = keptGame;
+    eng::Engine::current().loadScreen("Play");
 }

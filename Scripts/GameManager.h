@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/KeptGame.h"
 #include "Scripts/PlayerData.h"
 #include "Scripts/playerpanel.h"
 #include "platform/engine/Engine.h"
@@ -39,4 +40,14 @@ class GameManager : public eng::Behaviour {
     void Vexilo();
     void Zapparo();
     void Quitter();
+
+    // « Reprendre la partie »: shown at start-up when a game in progress was kept and can go on.
+    ui::Handle<ui::Element> resumeButton;
+    std::shared_ptr<const KeptGame> keptGame;
+    void ResumeGame();
+
+  private:
+    void OfferKeptGame();
+    // Starting something else on this screen means the kept game is given up.
+    void DropKeptGame();
 };

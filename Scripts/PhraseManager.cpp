@@ -2,6 +2,8 @@
 // on, from what this device has not shown yet.
 #include "Scripts/PhraseManager.h"
 
+#include <unordered_map>
+
 #include "Scripts/GameSettings.h"
 #include "Scripts/MenuSelector.h"
 #include "Scripts/PhraseMaker.h"
@@ -15,13 +17,40 @@ void PhraseManager::Start() {
 void PhraseManager::CreateModeList() {
     noRepeat = GameSettings::Load().noRepeat;
     if (noRepeat) history.Load();
+    auto tm = TurnManager.lock();
+    if (tm && tm->resuming()) {
+        if (RestorePool(tm->resuming()->pool)) {
+            tm->ResumeKeptGame();
+            return;
+        }
+        // The title screen checked the prompts: this only happens if the catalogue changed under it.
+        svc::log("Partie reprise impossible : une catégorie n'existe plus, nouvelle partie");
+        ModeList.clear();
+    }
     if (MenuSelector::Instance && PhraseMaker::Instance)
         for (auto& mode : MenuSelector::Instance->ModeList) {
             if (!mode->selected) continue;
             for (auto& entry : PhraseMaker::Instance->PhraseList)
                 if (entry->category == mode->name) ModeList.push_back(entry);
         }
-    if (auto tm = TurnManager.lock()) tm->Newturn();
+    if (tm) tm->Newturn();
+}
+
+bool PhraseManager::RestorePool(const std::vector<KeptGame::Prompt>& kept) {
+    if (!PhraseMaker::Instance) return false;
+    std::unordered_map<std::string, std::shared_ptr<PhraseData>> byText;
+    auto keyOf = [](const std::string& category, const std::string& phrase) {
+        return category + '\0' + phrase;
+    };
+    for (auto& e : PhraseMaker::Instance->PhraseList)
+        byText.emplace(keyOf(e->category, e->phrase), e);
+    ModeList.clear();
+    for (auto& p : kept) {
+        auto it = byText.find(keyOf(p.category, p.phrase));
+        if (it == byText.end()) return false;
+        ModeList.push_back(it->second);
+    }
+    return !ModeList.empty();
 }
 
 void PhraseManager::GeneratePhrases() {

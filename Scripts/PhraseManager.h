@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Scripts/KeptGame.h"
 #include "Scripts/PhraseData.h"
 #include "Scripts/PromptHistory.h"
 #include "platform/engine/Engine.h"
@@ -21,4 +22,8 @@ class PhraseManager : public eng::Behaviour {
     void Start() override;
     void CreateModeList();
     void GeneratePhrases();
+
+  private:
+    // The pool of a resumed game, from the catalogue's own records; false when a prompt is missing.
+    bool RestorePool(const std::vector<KeptGame::Prompt>& kept);
 };

@@ -20,18 +20,29 @@ template <class W> void show(const ui::Handle<W>& h, bool on) {
 }
 } // namespace
 
+std::shared_ptr<const KeptGame> TurnManager::resumeNext;
+
 void TurnManager::Start() {
+    resume_ = std::move(resumeNext);
+    resumeNext.reset();
     LoadDidRate();
     GetScripts();
     InitializeGame();
+}
+
+void TurnManager::OnApplicationPause(bool paused) {
+    // A hidden page or window may never come back: keep the game as it stands.
+    if (paused && !playerList.empty()) KeepGame();
 }
 
 void TurnManager::GetScripts() {
     if (auto obj = eng::Engine::current().find("PhraseManager"))
         PhraseManager = std::dynamic_pointer_cast<::PhraseManager>(obj);
     if (GameManager::Instance)
-        for (auto& p : GameManager::Instance->PlayerList)
+        for (auto& p : GameManager::Instance->PlayerList) {
             playerList.push_back(std::make_shared<PlayerData>(p->name, 0, 0, false));
+            roster_.push_back(p->name);
+        }
 }
 
 void TurnManager::InitializeGame() {
@@ -151,6 +162,7 @@ void TurnManager::Judge(int32_t points) {
     Newturn();
     HiddenPanelOn();
     RefreshUndo();
+    KeepGame();
 }
 
 void TurnManager::Valide() {
@@ -184,6 +196,11 @@ void TurnManager::EndGame() {
             if (mode->selected)
                 if (auto b = endBanner.lock()) b->setTint(toColor(mode->color));
     SortList();
+    ShowRanking();
+    IncreaseAskToRate();
+}
+
+void TurnManager::ShowRanking() {
     if (auto label = scoreText.lock()) {
         std::string text = label->text();
         for (auto& p : playerList)
@@ -191,8 +208,6 @@ void TurnManager::EndGame() {
         label->setText(text);
     }
     show(endPanel, true);
-    RefreshUndo();
-    IncreaseAskToRate();
 }
 
 void TurnManager::SortList() {
@@ -268,9 +283,11 @@ void TurnManager::InviteFriends() {
     svc::share(request);
 }
 void TurnManager::PlayAgain() {
+    save::removeKeptGame();
     eng::Engine::current().loadScreen("Play");
 }
 void TurnManager::GoToTitle() {
+    save::removeKeptGame();
     eng::Engine::current().loadScreen("Title");
 }
 
@@ -326,8 +343,82 @@ void TurnManager::UndoLastTurn() {
     svc::log("Tour annulé : retour au tour de " + currentPlayer + " (manche " + std::to_string(currentRound) +
              ")");
     RefreshUndo();
+    KeepGame();
 }
 
 void TurnManager::RefreshUndo() {
     show(undoButton, !gameOver && history.size() >= 2);
+}
+
+// ---- the kept game ----
+
+KeptGame TurnManager::Kept() const {
+    KeptGame g;
+    g.roster = roster_;
+    if (MenuSelector::Instance)
+        for (auto& m : MenuSelector::Instance->ModeList)
+            g.packs.push_back({m->name, m->selected, m->color});
+    for (auto& p : playerList)
+        g.players.push_back({p->name, p->score, p->times, p->coop});
+    if (auto pm = PhraseManager.lock()) {
+        for (auto& e : pm->ModeList)
+            g.pool.push_back({e->category, e->phrase});
+        if (auto t = pm->text1.lock()) g.prompt = t->text();
+    }
+    g.currentRound = currentRound;
+    g.maxRound = maxRound;
+    g.numberWhoPlayed = numberWhoPlayed;
+    g.firstPlayer = firstPlayer;
+    g.secondPlayer = secondPlayer;
+    g.currentIndex = currentIndex;
+    g.coop = coop;
+    g.currentlyInCoop = currentlyInCoop;
+    g.currentPlayer = currentPlayer;
+    g.over = gameOver;
+    return g;
+}
+
+void TurnManager::KeepGame() {
+    // A failed save has logged its line; the game goes on.
+    (void)save::saveKeptGame(Kept());
+}
+
+void TurnManager::ResumeKeptGame() {
+    if (!resume_) return;
+    const KeptGame& g = *resume_;
+    playerList.clear();
+    for (auto& p : g.players)
+        playerList.push_back(std::make_shared<PlayerData>(p.name, p.score, p.times, p.coop));
+    currentRound = g.currentRound;
+    maxRound = g.maxRound;
+    numberWhoPlayed = g.numberWhoPlayed;
+    firstPlayer = g.firstPlayer;
+    secondPlayer = g.secondPlayer;
+    currentIndex = g.currentIndex;
+    coop = g.coop;
+    currentlyInCoop = g.currentlyInCoop;
+    currentPlayer = g.currentPlayer;
+    // The group has seen how to play; the turn comes back covered, its countdown not running.
+    CloseFirstPanel();
+    svc::log("Partie reprise : manche " + std::to_string(currentRound) + ", " + currentPlayer);
+    if (g.over) {
+        // The ranking as it was shown; the rating prompt has already counted this game.
+        gameOver = true;
+        if (MenuSelector::Instance)
+            for (auto& mode : MenuSelector::Instance->ModeList)
+                if (mode->selected)
+                    if (auto b = endBanner.lock()) b->setTint(toColor(mode->color));
+        ShowRanking();
+        RefreshUndo();
+        return;
+    }
+    show(handshake, currentlyInCoop);
+    if (auto t = playerText.lock()) t->setText(currentPlayer);
+    if (auto pm = PhraseManager.lock())
+        if (auto t = pm->text1.lock()) t->setText(g.prompt);
+    if (auto t = hiddenText.lock()) t->setText(currentlyInCoop ? "A vous de jouer !" : "A toi de jouer !");
+    HiddenPanelOn();
+    // Second chances start again from the turn brought back.
+    history.assign(1, Capture());
+    RefreshUndo();
 }

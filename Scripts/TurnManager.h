@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/KeptGame.h"
 #include "Scripts/PlayerData.h"
 #include "Scripts/TurnSnapshot.h"
 #include "platform/engine/Engine.h"
@@ -40,6 +41,7 @@ class TurnManager : public eng::Behaviour {
     std::vector<std::shared_ptr<PlayerData>> playerList;
 
     void Start() override;
+    void OnApplicationPause(bool paused) override;
     void GetScripts();
     void InitializeGame();
     void Newturn();
@@ -68,6 +70,17 @@ class TurnManager : public eng::Behaviour {
     // One entry per turn presented this game, the one on screen last.
     std::vector<TurnSnapshot> history;
 
+    // The game in progress, kept in its own file after every verdict and when the application is hidden;
+    // removed once the players leave the end panel.
+    void KeepGame();
+    KeptGame Kept() const;
+    // Set by the title screen's ResumeGame for the next play screen; taken at its start-up.
+    static std::shared_ptr<const KeptGame> resumeNext;
+    // The game this screen goes on with, when it was resumed (null for a new game).
+    const KeptGame* resuming() const { return resume_.get(); }
+    // Brings back the kept turn (or the ranking); the prompt drawer has restored its pool.
+    void ResumeKeptGame();
+
     // Index in playerList of the solo player presented last (players are told apart by position).
     int32_t currentIndex = -1;
     bool gameOver = false;
@@ -91,4 +104,7 @@ class TurnManager : public eng::Behaviour {
     TurnSnapshot Capture() const;
     void Restore(const TurnSnapshot& snap);
     void RefreshUndo();
+    void ShowRanking();
+    std::vector<std::string> roster_;
+    std::shared_ptr<const KeptGame> resume_;
 };

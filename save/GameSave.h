@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Scripts/KeptGame.h"
 #include "Scripts/ModeData.h"
 #include "platform/store/Error.h"
 #include "platform/store/FileSystem.h"
@@ -52,5 +53,18 @@ store::Status saveModeList(const std::string& key, const std::vector<std::shared
 // A store of its own in the save file's folder, through the same file calls and atomic write: what
 // the game keeps beyond the settings lives there, so the save file stays what the settings make it.
 store::Store storeBeside(std::string_view fileName);
+// The game in progress lives in a file of its own beside the save file, never in it, so the save file
+// stays what the settings make it. Same store, same atomic write.
+inline constexpr std::string_view kKeptGameFileName = "brindel-partie.sav";
+inline constexpr std::string_view kKeptGameKey = "partie";
+inline constexpr std::string_view kKeptGameTag = "KeptGame";
+std::string keptGamePath();
+// NotFound when no game is kept; any other error means the file is there but cannot be used.
+store::Result<KeptGame> loadKeptGame();
+store::Status saveKeptGame(const KeptGame& game);
+// Removes the kept game; nothing to do when there is none.
+void removeKeptGame();
+// Moves an unusable kept game to "<file>.corrupt" (replacing an earlier one), out of the way.
+void setKeptGameAside();
 
 } // namespace save

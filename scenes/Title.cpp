@@ -87,6 +87,12 @@ void buildTitle(eng::Scene& s) {
     del->setOperation("DeletePlayer");
     tmpl->setActive(false);
 
+    // A game kept from an earlier run, over the empty roster: adding a player gives it up.
+    auto resume =
+        button(s, root, gm, &GameManager::ResumeGame, "ResumeGame", Placement{0, 0, 1, 0, 60, 700, -60, 880},
+               kAccent, "Reprendre la partie", true, gfx::Icon::Replay);
+    resume->setActive(false);
+
     // Play and rules.
     button(s, root, gm, &GameManager::GoToMode, "GoToMode", Placement{0, 1, 1, 1, 60, -570, -60, -400}, kGood,
            "Jouer", true, gfx::Icon::Play);
@@ -164,6 +170,7 @@ void buildTitle(eng::Scene& s) {
     sm->noRepeatValue = noRepeat;
     sm->rulesText = rulesText;
     sm->rulesPattern = kRules;
+    gm->resumeButton = resume;
     gm->links = {settings::twitterUrl(), settings::discordUrl(), settings::storeUrl(), settings::vexiloUrl(),
                  settings::zapparoUrl()};
 }

@@ -1,0 +1,51 @@
+// A game in progress as it is kept between runs: enough to bring the play screen back at the turn
+// where it stood, or back to its ranking once it has ended.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Scripts/ModeData.h"
+
+class KeptGame {
+  public:
+    struct Player {
+        std::string name;
+        int32_t score = 0;
+        int32_t times = 0;
+        bool coop = false;
+        bool operator==(const Player&) const = default;
+    };
+    struct Pack {
+        std::string name;
+        bool selected = false;
+        Color32 color{};
+        bool operator==(const Pack&) const = default;
+    };
+    struct Prompt {
+        std::string category; // the pack it was drawn from
+        std::string phrase;
+        bool operator==(const Prompt&) const = default;
+    };
+
+    std::vector<std::string> roster; // the title screen's players, in the order they were entered
+    std::vector<Pack> packs;         // the pack list the game was started with
+    std::vector<Player> players;     // the game's own list: roster order, ranking order once over
+    std::vector<Prompt> pool;        // the prompts the game still draws from, in pool order
+    int32_t currentRound = 1;
+    int32_t maxRound = 0;
+    int32_t numberWhoPlayed = 0;
+    int32_t firstPlayer = 0;
+    int32_t secondPlayer = 0;
+    int32_t currentIndex = -1;
+    bool coop = false;
+    bool currentlyInCoop = false;
+    std::string currentPlayer;
+    std::string prompt; // the prompt of the turn presented, as shown under the hidden panel
+    bool over = false;  // the ranking is up
+
+    bool operator==(const KeptGame&) const = default;
+
+    // Whether the record holds together: 2 to 8 players, indices in range, counts that a game can reach.
+    bool consistent() const;
+};
