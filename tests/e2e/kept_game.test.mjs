@@ -1,0 +1,165 @@
+// Browser test of the kept game: a game stopped by a reload after three verdicts comes back through
+// « Reprendre la partie » at the fourth turn, ends with a ranking that counts every verdict, comes back
+// once more on its end panel after a reload, and is gone once the players leave the end panel.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+import { startServer } from "../../web/server.mjs";
+import { chromiumPath, LAUNCH_ARGS } from "./browser.mjs";
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const DIST = process.env.BRINDEL_WEB_DIST || path.join(ROOT, "build/web/dist");
+const KEPT_KEY = "brindel/data/brindel-partie.sav";
+const SAVE_KEY = "brindel/data/brindel.sav";
+
+let server, url, browser, context, page;
+const pageErrors = [];
+
+const hooks = (fn, arg) => page.evaluate(fn, arg);
+const text = (name) => hooks((n) => brindel.text(n), name);
+const shown = async (name) => (await hooks((n) => brindel.elements(n), name)).map((e) => e.shown)[0];
+const stored = (key) => hooks((k) => localStorage.getItem(k), key);
+
+async function waitFor(fn, arg, what) {
+  try {
+    await page.waitForFunction(fn, arg, { timeout: 15000, polling: 50 });
+  } catch (e) {
+    throw new Error(`timed out waiting for ${what}: ${e.message.split("\n")[0]}`);
+  }
+}
+const waitScreen = (name) => waitFor((n) => window.brindel && brindel.screen() === n, name, `screen ${name}`);
+
+async function tap(name) {
+  const r = await hooks((c) => brindel.rectOf(c), name);
+  assert.ok(r, `no visible control ${name} on screen ${await hooks(() => brindel.screen())}`);
+  await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
+}
+
+async function typeName(name) {
+  await tap("playerInput");
+  await waitFor(() => document.activeElement && document.activeElement.id === "nameInput", null, "the name input");
+  await page.keyboard.type(name);
+  await page.keyboard.press("Enter");
+}
+
+// A verdict on the turn shown: the player named must be the one expected.
+async function judge(verdict, player) {
+  assert.equal(await text("playerText"), player);
+  await tap(verdict);
+}
+
+before(async () => {
+  assert.ok(existsSync(path.join(DIST, "brindel.wasm")), `no phone build in ${DIST}: run web/serve.sh --build-only`);
+  ({ server, url } = await startServer({ root: DIST, port: 0 }));
+  browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: LAUNCH_ARGS });
+  // A fresh profile of its own: nothing kept from the other browser tests.
+  context = await browser.newContext({
+    viewport: { width: 412, height: 915 },
+    deviceScaleFactor: 2.625,
+    hasTouch: true,
+    isMobile: true,
+    locale: "fr-FR",
+  });
+  page = await context.newPage();
+  page.on("pageerror", (e) => pageErrors.push(String(e)));
+  page.on("console", (m) => {
+    if (m.type() === "error") pageErrors.push(m.text());
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+test("a game closed after three verdicts comes back at the fourth turn and counts every verdict", async () => {
+  await page.goto(url);
+  await waitScreen("Title");
+  assert.equal(await shown("ResumeGame"), false, "nothing to resume on a first visit");
+  await typeName("Élise");
+  await typeName("Ómar");
+  await waitFor(() => brindel.text("nombrePlayersText").startsWith("2 "), null, "two players");
+  await tap("GoToMode");
+  await waitScreen("Modes");
+  await tap("GoToPlay");
+  await waitScreen("Play");
+  await tap("CloseFirstPanel");
+
+  // Two players take turns in roster order: never a pair.
+  await judge("Valide", "Élise");
+  await judge("Valide", "Ómar");
+  await tap("hiddenPanel");
+  await judge("Echec", "Élise");
+  await waitFor((k) => localStorage.getItem(k) !== null, KEPT_KEY, "the kept game in local storage");
+  const promptBefore = await text("text1");
+  await tap("hiddenPanel"); // the fourth turn is revealed when the tab goes
+
+  await page.reload();
+  await waitScreen("Title");
+  assert.equal(await text("nombrePlayersText"), "0 / 8 joueurs");
+  assert.equal(await shown("ResumeGame"), true);
+  await tap("ResumeGame");
+  await waitScreen("Play");
+  assert.equal(await text("playerText"), "Ómar");
+  assert.equal(await shown("hiddenPanel"), true, "the prompt is covered again");
+  assert.equal(await shown("firstPanel"), false);
+  assert.equal(await text("timerText"), "7");
+  assert.notEqual(await text("text1"), "", "the fourth turn has its prompt");
+  assert.notEqual(promptBefore, null);
+
+  // The thirteen turns left, all won: Élise 2 + 0 + 6 × 2, Ómar 2 + 7 × 2.
+  for (let turn = 4; turn <= 16; ++turn) await judge("Valide", turn % 2 ? "Élise" : "Ómar");
+  await waitFor(() => brindel.elements("endPanel")[0].shown, null, "the end panel");
+  assert.equal(await text("scoreText"), "Ómar : 16\nÉlise : 14\n");
+
+  // Closed on the end panel: the ranking comes back, « Rejouer » still plays the same roster.
+  await page.reload();
+  await waitScreen("Title");
+  await tap("ResumeGame");
+  await waitScreen("Play");
+  assert.equal(await shown("endPanel"), true);
+  assert.equal(await text("scoreText"), "Ómar : 16\nÉlise : 14\n");
+  await tap("PlayAgain");
+  await waitFor(() => !brindel.elements("endPanel")[0].shown, null, "a new game");
+  assert.equal(await text("playerText"), "Élise");
+  assert.equal(await stored(KEPT_KEY), null, "leaving the end panel removes the kept game");
+
+  // The new game is kept in its turn when the page goes.
+  await page.reload();
+  await waitScreen("Title");
+  await tap("ResumeGame");
+  await waitScreen("Play");
+  assert.equal(await text("playerText"), "Élise");
+  assert.equal(await shown("endPanel"), false);
+  assert.ok(!(await stored(SAVE_KEY)).includes('"partie"'), "the game in progress never enters the save file");
+  assert.deepEqual(pageErrors, [], "errors in the page");
+});
+
+test("hiding the page keeps a game that has had no verdict yet", async () => {
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await waitScreen("Title");
+  await typeName("Lou");
+  await typeName("Max");
+  await tap("GoToMode");
+  await waitScreen("Modes");
+  await tap("GoToPlay");
+  await waitScreen("Play");
+  assert.equal(await stored(KEPT_KEY), null);
+  await hooks(() => {
+    Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+    Object.defineProperty(document, "hidden", { value: true, configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+  assert.notEqual(await stored(KEPT_KEY), null, "kept as the page was hidden");
+  await page.reload();
+  await waitScreen("Title");
+  await tap("ResumeGame");
+  await waitScreen("Play");
+  assert.equal(await text("playerText"), "Lou");
+  assert.deepEqual(pageErrors, [], "errors in the page");
+});
