@@ -83,6 +83,12 @@ TEST(KeptGameTest, ResumingGivesBackTheGameAsItStood) {
         for (auto& e : PhraseMaker::Instance->PhraseList)
             fromCatalogue = fromCatalogue || e == pool.front();
         EXPECT_TRUE(fromCatalogue);
+
+        // A verdict taken back after the resume is taken back in the kept game too.
+        g.script("hidden UndoLastTurn\ntap Valide\ntap UndoLastTurn");
+        restart(g);
+        g.script("tap ResumeGame");
+        EXPECT_EQ(g.object<TurnManager>("TurnManager")->Kept(), before);
     }
     EXPECT_TRUE(sawPairTurn && sawPairAhead) << "the stops should cover a pair turn and a pair still to come";
 }
