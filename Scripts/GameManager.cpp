@@ -2,10 +2,10 @@
 #include "Scripts/GameManager.h"
 
 #include <algorithm>
-#include <set>
 
 #include "Scripts/MenuSelector.h"
 #include "Scripts/PhraseMaker.h"
+#include "Scripts/PhraseManager.h"
 #include "Scripts/TurnManager.h"
 #include "platform/services/Services.h"
 #include "save/GameSave.h"
@@ -113,16 +113,11 @@ void GameManager::Quitter() {
 // ---- the kept game ----
 
 namespace {
-// Whether every prompt of the kept pool is still one the game has.
+// Whether the packs of the kept pool still hold what they held.
 bool promptsStillThere(const KeptGame& game) {
     PhraseMaker catalogue; // a private copy: the catalogue's owner lives on the play screen
     catalogue.Start();
-    std::set<std::pair<std::string, std::string>> known;
-    for (auto& e : catalogue.PhraseList)
-        known.emplace(e->category, e->phrase);
-    for (auto& p : game.pool)
-        if (!known.count({p.category, p.phrase})) return false;
-    return true;
+    return PhraseManager::PoolStillThere(game, catalogue.PhraseList);
 }
 } // namespace
 

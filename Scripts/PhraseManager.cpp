@@ -2,7 +2,7 @@
 // on, from what this device has not shown yet.
 #include "Scripts/PhraseManager.h"
 
-#include <unordered_map>
+#include <map>
 
 #include "Scripts/GameSettings.h"
 #include "Scripts/MenuSelector.h"
@@ -19,7 +19,7 @@ void PhraseManager::CreateModeList() {
     if (noRepeat) history.Load();
     auto tm = TurnManager.lock();
     if (tm && tm->resuming()) {
-        if (RestorePool(tm->resuming()->pool)) {
+        if (RestorePool(*tm->resuming())) {
             tm->ResumeKeptGame();
             return;
         }
@@ -34,23 +34,6 @@ void PhraseManager::CreateModeList() {
                 if (entry->category == mode->name) ModeList.push_back(entry);
         }
     if (tm) tm->Newturn();
-}
-
-bool PhraseManager::RestorePool(const std::vector<KeptGame::Prompt>& kept) {
-    if (!PhraseMaker::Instance) return false;
-    std::unordered_map<std::string, std::shared_ptr<PhraseData>> byText;
-    auto keyOf = [](const std::string& category, const std::string& phrase) {
-        return category + '\0' + phrase;
-    };
-    for (auto& e : PhraseMaker::Instance->PhraseList)
-        byText.emplace(keyOf(e->category, e->phrase), e);
-    ModeList.clear();
-    for (auto& p : kept) {
-        auto it = byText.find(keyOf(p.category, p.phrase));
-        if (it == byText.end()) return false;
-        ModeList.push_back(it->second);
-    }
-    return !ModeList.empty();
 }
 
 void PhraseManager::GeneratePhrases() {
@@ -68,4 +51,95 @@ void PhraseManager::GeneratePhrases() {
     auto tm = TurnManager.lock();
     std::string verb = tm && tm->currentlyInCoop ? "Citez " : "Cite ";
     if (auto t = text1.lock()) t->setText(verb + std::to_string(count) + " " + phrase);
+}
+
+// ---- the pool of a kept game ----
+
+namespace {
+using Entries = std::vector<std::shared_ptr<PhraseData>>;
+
+// Each pack's entries in catalogue order.
+std::map<std::string, Entries> byPack(const Entries& catalogue) {
+    std::map<std::string, Entries> packs;
+    for (auto& e : catalogue)
+        packs[e->category].push_back(e);
+    return packs;
+}
+
+std::string digestOf(const Entries& entries) {
+    std::vector<std::string> phrases;
+    for (auto& e : entries)
+        phrases.push_back(e->phrase);
+    return KeptGame::Digest(phrases);
+}
+
+const Entries* catalogue() {
+    return PhraseMaker::Instance ? &PhraseMaker::Instance->PhraseList : nullptr;
+}
+} // namespace
+
+void PhraseManager::KeepPool(KeptGame& game) const {
+    if (keptFor_ != ModeList || keptRuns_.empty()) {
+        KeptGame fresh;
+        KeepPoolAfresh(fresh);
+        keptRuns_ = std::move(fresh.pool);
+        keptContents_ = std::move(fresh.contents);
+        keptFor_ = ModeList;
+    }
+    game.pool = keptRuns_;
+    game.contents = keptContents_;
+}
+
+void PhraseManager::KeepPoolAfresh(KeptGame& game) const {
+    const Entries* all = catalogue();
+    if (!all) return;
+    auto packs = byPack(*all);
+    // Where each record stands in its pack.
+    std::map<const PhraseData*, int32_t> place;
+    for (auto& [name, entries] : packs)
+        for (size_t i = 0; i < entries.size(); ++i)
+            place.emplace(entries[i].get(), int32_t(i));
+    for (auto& e : ModeList) {
+        auto it = place.find(e.get());
+        if (it == place.end()) continue;
+        if (!game.pool.empty() && game.pool.back().pack == e->category &&
+            game.pool.back().from + game.pool.back().count == it->second) {
+            game.pool.back().count += 1;
+        } else {
+            game.pool.push_back({e->category, it->second, 1});
+        }
+    }
+    for (auto& run : game.pool) {
+        bool listed = false;
+        for (auto& c : game.contents)
+            listed = listed || c.pack == run.pack;
+        if (!listed) {
+            const Entries& entries = packs[run.pack];
+            game.contents.push_back({run.pack, int32_t(entries.size()), digestOf(entries)});
+        }
+    }
+}
+
+bool PhraseManager::PoolStillThere(const KeptGame& game, const Entries& all) {
+    auto packs = byPack(all);
+    for (auto& c : game.contents) {
+        auto it = packs.find(c.pack);
+        if (it == packs.end() || int32_t(it->second.size()) != c.entries || digestOf(it->second) != c.digest)
+            return false;
+    }
+    return !game.pool.empty();
+}
+
+bool PhraseManager::RestorePool(const KeptGame& game) {
+    const Entries* all = catalogue();
+    if (!all || !PoolStillThere(game, *all)) return false;
+    auto packs = byPack(*all);
+    ModeList.clear();
+    for (auto& run : game.pool) {
+        const Entries& entries = packs[run.pack];
+        if (run.from < 0 || run.count < 0 || size_t(run.from) + size_t(run.count) > entries.size())
+            return false;
+        ModeList.insert(ModeList.end(), entries.begin() + run.from, entries.begin() + run.from + run.count);
+    }
+    return !ModeList.empty();
 }

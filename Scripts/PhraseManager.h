@@ -23,7 +23,18 @@ class PhraseManager : public eng::Behaviour {
     void CreateModeList();
     void GeneratePhrases();
 
+    // The pool as a kept game holds it: stretches of each pack's entries, and what each pack held.
+    void KeepPool(KeptGame& game) const;
+    // Whether a kept game's pool can be rebuilt from this catalogue (its packs hold what they held).
+    static bool PoolStillThere(const KeptGame& game,
+                               const std::vector<std::shared_ptr<PhraseData>>& catalogue);
+
   private:
-    // The pool of a resumed game, from the catalogue's own records; false when a prompt is missing.
-    bool RestorePool(const std::vector<KeptGame::Prompt>& kept);
+    // The pool of a resumed game, from the catalogue's own records; false when the packs changed.
+    bool RestorePool(const KeptGame& game);
+    void KeepPoolAfresh(KeptGame& game) const;
+    // The kept form of the pool, worked out again only when the pool changes.
+    mutable std::vector<std::shared_ptr<PhraseData>> keptFor_;
+    mutable std::vector<KeptGame::Run> keptRuns_;
+    mutable std::vector<KeptGame::PackContent> keptContents_;
 };

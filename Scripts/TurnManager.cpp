@@ -361,8 +361,7 @@ KeptGame TurnManager::Kept() const {
     for (auto& p : playerList)
         g.players.push_back({p->name, p->score, p->times, p->coop});
     if (auto pm = PhraseManager.lock()) {
-        for (auto& e : pm->ModeList)
-            g.pool.push_back({e->category, e->phrase});
+        pm->KeepPool(g);
         if (auto t = pm->text1.lock()) g.prompt = t->text();
     }
     g.currentRound = currentRound;

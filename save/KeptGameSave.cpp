@@ -64,6 +64,29 @@ template <class T, class F> store::Status readArray(store::Reader& r, std::vecto
     }
 }
 
+// A short array whose elements are read in turn by `parts`; exactly that many elements.
+template <class... F> store::Status readTuple(store::Reader& r, F&&... parts) {
+    STORE_TRY(r.beginArray());
+    store::Status status;
+    auto one = [&](auto& part) {
+        if (!status.ok()) return;
+        auto more = r.nextElement();
+        if (!more.ok()) {
+            status = more.error();
+        } else if (!more.value()) {
+            status = store::fail(store::Code::Type, "an element is missing");
+        } else if (auto v = part(); !v.ok()) {
+            status = v.error();
+        }
+    };
+    (one(parts), ...);
+    if (!status.ok()) return status;
+    auto more = r.nextElement();
+    if (!more.ok()) return more.error();
+    if (more.value()) return store::fail(store::Code::Type, "an element too many");
+    return {};
+}
+
 template <class T> store::Result<bool> into(store::Result<T> v, T& field) {
     if (!v.ok()) return v.error();
     field = std::move(v.value());
@@ -109,10 +132,21 @@ void write(store::Writer& w, const KeptGame& g) {
     w.endArray();
     w.member("pool");
     w.beginArray();
-    for (auto& p : g.pool) {
+    for (auto& r : g.pool) {
         w.beginArray();
-        w.string(p.category);
-        w.string(p.phrase);
+        w.string(r.pack);
+        w.int32(r.from);
+        w.int32(r.count);
+        w.endArray();
+    }
+    w.endArray();
+    w.member("contents");
+    w.beginArray();
+    for (auto& c : g.contents) {
+        w.beginArray();
+        w.string(c.pack);
+        w.int32(c.entries);
+        w.string(c.digest);
         w.endArray();
     }
     w.endArray();
@@ -174,14 +208,20 @@ store::Status read(store::Reader& r, KeptGame& g) {
             return true;
         }
         if (name == "pool") {
-            STORE_TRY(readArray(r, g.pool, [&](KeptGame::Prompt& p) -> store::Status {
-                std::vector<std::string> pair;
-                STORE_TRY(readStrings(r, pair));
-                if (pair.size() != 2)
-                    return store::fail(store::Code::Type, "a prompt is a pack and a phrase");
-                p.category = std::move(pair[0]);
-                p.phrase = std::move(pair[1]);
-                return {};
+            STORE_TRY(readArray(r, g.pool, [&](KeptGame::Run& run) -> store::Status {
+                return readTuple(
+                    r, [&] { return into(r.readString(), run.pack); },
+                    [&] { return into(r.readInt(), run.from); },
+                    [&] { return into(r.readInt(), run.count); });
+            }));
+            return true;
+        }
+        if (name == "contents") {
+            STORE_TRY(readArray(r, g.contents, [&](KeptGame::PackContent& c) -> store::Status {
+                return readTuple(
+                    r, [&] { return into(r.readString(), c.pack); },
+                    [&] { return into(r.readInt(), c.entries); },
+                    [&] { return into(r.readString(), c.digest); });
             }));
             return true;
         }

@@ -177,6 +177,13 @@ TEST(KeptGameTest, UnusableKeptGamesAreSetAside) {
         EXPECT_NE(at, std::string::npos) << from;
         return s.replace(at, from.size(), to);
     };
+    // The fingerprint of the pack's phrases, one digit off.
+    auto otherDigest = [&] {
+        std::string s = good;
+        size_t entries = s.find("\"contents\":[[\"Tout doux\",") + 26;
+        size_t quote = s.find('"', entries);
+        return s.insert(quote + 1, "0");
+    };
     struct Case {
         const char* what;
         std::string bytes;
@@ -184,7 +191,11 @@ TEST(KeptGameTest, UnusableKeptGamesAreSetAside) {
         {"not JSON", "{\"partie\":{\"__type\":\"KeptGame\",\"value\":{\"version\":1,"},
         {"empty file", ""},
         {"a newer format", edit("\"version\":1", "\"version\":2")},
-        {"a prompt no longer in the catalogue", edit("animaux de la ferme", "animaux du zoo disparu")},
+        {"a pack whose phrases changed", otherDigest()},
+        {"a pack with more entries now",
+         edit("\"contents\":[[\"Tout doux\",", "\"contents\":[[\"Tout doux\",1")},
+        {"a stretch past the pack's end", edit("\"pool\":[[\"Tout doux\",0,", "\"pool\":[[\"Tout doux\",9")},
+        {"a pack that is gone", edit("\"Tout doux\",0,", "\"Tout mou\",0,")},
         {"a pair index past the roster", edit("\"secondPlayer\":", "\"secondPlayer\":9")},
         {"one player", edit("\"roster\":[\"A\",\"B\",\"C\"]", "\"roster\":[\"A\"]")},
         {"another type of entry", edit("\"__type\":\"KeptGame\"", "\"__type\":\"int\"")},
