@@ -11,14 +11,12 @@ void TextField::setText(std::string text) {
     markDirty();
 }
 
-namespace {
-bool droppedFromNames(char32_t cp) {
+bool droppedFromTypedText(char32_t cp) {
     if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true; // control characters
     if (cp >= 0x202A && cp <= 0x202E) return true;            // bidi embeddings and overrides
     if (cp >= 0x2066 && cp <= 0x2069) return true;            // bidi isolates
     return false;
 }
-} // namespace
 
 size_t utf8Length(std::string_view s) {
     size_t n = 0;
@@ -41,7 +39,7 @@ void TextField::insert(std::string_view in) {
             ++i;
             continue;
         }
-        if (!droppedFromNames(cp)) {
+        if (!droppedFromTypedText(cp)) {
             if (limit_ > 0 && count >= size_t(limit_)) break;
             t.append(in.substr(i, len));
             ++count;

@@ -51,5 +51,7 @@ class TextField : public Image {
 
 // Characters in UTF-8 text, a bad byte counting as one.
 size_t utf8Length(std::string_view s);
+// What a field drops from typed text: control characters and bidi embeddings, overrides and isolates.
+bool droppedFromTypedText(char32_t cp);
 
 } // namespace ui
