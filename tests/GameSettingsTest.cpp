@@ -29,7 +29,9 @@ TEST(GameSettingsTest, DefaultPlayerSaveFileIsUnchanged) {
     for (auto& e : std::filesystem::directory_iterator(dir.path()))
         files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"brindel.sav", "out.txt", "script.txt"}));
+    // The game stands on its end panel: it is kept in a file of its own until the players leave it.
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"brindel-partie.sav", "brindel.sav", "out.txt", "script.txt"}));
 }
 
 TEST(GameSettingsTest, EachSettingIsWrittenOnceChangedAndReadBack) {
