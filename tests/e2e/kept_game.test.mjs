@@ -1,49 +1,45 @@
-// Browser test of the kept game: a game stopped by a reload after three verdicts comes back through
-// « Reprendre la partie » at the fourth turn, ends with a ranking that counts every verdict, comes back
-// once more on its end panel after a reload, and is gone once the players leave the end panel.
+// Browser test of the kept game, in one engine a run (BRINDEL_ENGINE, as phone.test.mjs): a game
+// stopped by a reload after three verdicts comes back through « Reprendre la partie » at the fourth
+// turn, ends with a ranking that counts every verdict, comes back once more on its end panel after a
+// reload, and is gone once the players leave the end panel.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 
 import { startServer } from "../../web/server.mjs";
-import { chromiumPath, LAUNCH_ARGS } from "./browser.mjs";
+import { openTab } from "./browser.mjs";
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const DIST = process.env.BRINDEL_WEB_DIST || path.join(ROOT, "build/web/dist");
 const KEPT_KEY = "brindel/data/brindel-partie.sav";
 const SAVE_KEY = "brindel/data/brindel.sav";
+const ENGINE = process.env.BRINDEL_ENGINE || "chromium";
+const PHONE = ENGINE === "webkit" ? { width: 448, height: 915, scale: 2 } : { width: 412, height: 915, scale: 2.625 };
 
-let server, url, browser, context, page;
+let server, url, tab;
 const pageErrors = [];
 
-const hooks = (fn, arg) => page.evaluate(fn, arg);
+const hooks = (fn, arg) => tab.evaluate(fn, arg);
 const text = (name) => hooks((n) => brindel.text(n), name);
 const shown = async (name) => (await hooks((n) => brindel.elements(n), name)).map((e) => e.shown)[0];
 const stored = (key) => hooks((k) => localStorage.getItem(k), key);
 
-async function waitFor(fn, arg, what) {
-  try {
-    await page.waitForFunction(fn, arg, { timeout: 15000, polling: 50 });
-  } catch (e) {
-    throw new Error(`timed out waiting for ${what}: ${e.message.split("\n")[0]}`);
-  }
-}
+const waitFor = (fn, arg, what) => tab.waitFor(fn, arg, what);
 const waitScreen = (name) => waitFor((n) => window.brindel && brindel.screen() === n, name, `screen ${name}`);
 
 async function tap(name) {
   const r = await hooks((c) => brindel.rectOf(c), name);
   assert.ok(r, `no visible control ${name} on screen ${await hooks(() => brindel.screen())}`);
-  await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
+  await tab.tap(r.x + r.width / 2, r.y + r.height / 2);
 }
 
 async function typeName(name) {
   await tap("playerInput");
   await waitFor(() => document.activeElement && document.activeElement.id === "nameInput", null, "the name input");
-  await page.keyboard.type(name);
-  await page.keyboard.press("Enter");
+  await tab.insertText(name);
+  await tab.press("Enter");
 }
 
 // A verdict on the turn shown: the player named must be the one expected.
@@ -55,29 +51,18 @@ async function judge(verdict, player) {
 before(async () => {
   assert.ok(existsSync(path.join(DIST, "brindel.wasm")), `no phone build in ${DIST}: run web/serve.sh --build-only`);
   ({ server, url } = await startServer({ root: DIST, port: 0 }));
-  browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: LAUNCH_ARGS });
   // A fresh profile of its own: nothing kept from the other browser tests.
-  context = await browser.newContext({
-    viewport: { width: 412, height: 915 },
-    deviceScaleFactor: 2.625,
-    hasTouch: true,
-    isMobile: true,
-    locale: "fr-FR",
-  });
-  page = await context.newPage();
-  page.on("pageerror", (e) => pageErrors.push(String(e)));
-  page.on("console", (m) => {
-    if (m.type() === "error") pageErrors.push(m.text());
-  });
+  tab = await openTab(ENGINE, PHONE);
+  tab.onError((e) => pageErrors.push(e));
 });
 
 after(async () => {
-  await browser?.close();
+  await tab?.close();
   server?.close();
 });
 
-test("a game closed after three verdicts comes back at the fourth turn and counts every verdict", async () => {
-  await page.goto(url);
+test(`${ENGINE}: a game closed after three verdicts comes back at the fourth turn and counts every verdict`, async () => {
+  await tab.goto(url);
   await waitScreen("Title");
   assert.equal(await shown("ResumeGame"), false, "nothing to resume on a first visit");
   await typeName("Élise");
@@ -98,7 +83,7 @@ test("a game closed after three verdicts comes back at the fourth turn and count
   const promptBefore = await text("text1");
   await tap("hiddenPanel"); // the fourth turn is revealed when the tab goes
 
-  await page.reload();
+  await tab.reload();
   await waitScreen("Title");
   assert.equal(await text("nombrePlayersText"), "0 / 8 joueurs");
   assert.equal(await shown("ResumeGame"), true);
@@ -117,7 +102,7 @@ test("a game closed after three verdicts comes back at the fourth turn and count
   assert.equal(await text("scoreText"), "Ómar : 16\nÉlise : 14\n");
 
   // Closed on the end panel: the ranking comes back, « Rejouer » still plays the same roster.
-  await page.reload();
+  await tab.reload();
   await waitScreen("Title");
   await tap("ResumeGame");
   await waitScreen("Play");
@@ -129,19 +114,20 @@ test("a game closed after three verdicts comes back at the fourth turn and count
   assert.equal(await stored(KEPT_KEY), null, "leaving the end panel removes the kept game");
 
   // The new game is kept in its turn when the page goes.
-  await page.reload();
+  await tab.reload();
   await waitScreen("Title");
   await tap("ResumeGame");
   await waitScreen("Play");
   assert.equal(await text("playerText"), "Élise");
   assert.equal(await shown("endPanel"), false);
   assert.ok(!(await stored(SAVE_KEY)).includes('"partie"'), "the game in progress never enters the save file");
+  pageErrors.push(...(await tab.pageErrors()));
   assert.deepEqual(pageErrors, [], "errors in the page");
 });
 
-test("hiding the page keeps a game that has had no verdict yet", async () => {
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
+test(`${ENGINE}: hiding the page keeps a game that has had no verdict yet`, async () => {
+  await tab.evaluate(() => localStorage.clear());
+  await tab.reload();
   await waitScreen("Title");
   await typeName("Lou");
   await typeName("Max");
@@ -156,10 +142,11 @@ test("hiding the page keeps a game that has had no verdict yet", async () => {
     document.dispatchEvent(new Event("visibilitychange"));
   });
   assert.notEqual(await stored(KEPT_KEY), null, "kept as the page was hidden");
-  await page.reload();
+  await tab.reload();
   await waitScreen("Title");
   await tap("ResumeGame");
   await waitScreen("Play");
   assert.equal(await text("playerText"), "Lou");
+  pageErrors.push(...(await tab.pageErrors()));
   assert.deepEqual(pageErrors, [], "errors in the page");
 });
