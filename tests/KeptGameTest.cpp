@@ -59,7 +59,7 @@ TEST(KeptGameTest, ResumingGivesBackTheGameAsItStood) {
         g.play({"Ana", "Bo", "Cyd", "Dée", "Eli"}, {"Culture G", "No Limit"});
         g.script("tap CloseFirstPanel");
         for (int i = 0; i < verdicts; ++i)
-            g.script(i % 3 ? "tap hiddenPanel\ntap Valide" : "tap Echec");
+            g.script(i % 3 ? "tap hiddenPanel\nframes 24\ntap Valide" : "frames 24\ntap Echec");
         const KeptGame before = g.object<TurnManager>("TurnManager")->Kept();
         const Turn shown = turnOf(g);
         sawPairTurn = sawPairTurn || before.currentlyInCoop;
@@ -85,7 +85,7 @@ TEST(KeptGameTest, ResumingGivesBackTheGameAsItStood) {
         EXPECT_TRUE(fromCatalogue);
 
         // A verdict taken back after the resume is taken back in the kept game too.
-        g.script("hidden UndoLastTurn\ntap Valide\ntap UndoLastTurn");
+        g.script("hidden UndoLastTurn\nframes 24\ntap Valide\ntap UndoLastTurn");
         restart(g);
         g.script("tap ResumeGame");
         EXPECT_EQ(g.object<TurnManager>("TurnManager")->Kept(), before);
@@ -97,7 +97,7 @@ TEST(KeptGameTest, ResumingGivesBackTheGameAsItStood) {
 TEST(KeptGameTest, AResumedGameEndsWithEveryVerdictCounted) {
     Game g("kept-end", 5);
     g.play({"A", "B", "C"}, {"Tout doux"});
-    g.script("tap CloseFirstPanel\ntap Valide\ntap Valide\ntap Echec");
+    g.script("tap CloseFirstPanel\nframes 24\ntap Valide\nframes 24\ntap Valide\nframes 24\ntap Echec");
     auto tm = g.object<TurnManager>("TurnManager");
     std::map<std::string, int> expected;
     for (auto& p : tm->playerList)
@@ -113,7 +113,7 @@ TEST(KeptGameTest, AResumedGameEndsWithEveryVerdictCounted) {
         } else {
             expected[tm->currentPlayer] += ok ? 2 : 0;
         }
-        g.script(ok ? "tap Valide" : "tap Echec");
+        g.script(ok ? "frames 24\ntap Valide" : "frames 24\ntap Echec");
     }
     std::string ranking;
     for (auto& p : tm->playerList) {
@@ -129,7 +129,7 @@ TEST(KeptGameTest, AResumedGameEndsWithEveryVerdictCounted) {
     g.script("tap ResumeGame\nshown endPanel\nhidden firstPanel");
     EXPECT_EQ(g.text("scoreText"), ranking);
     EXPECT_EQ(save::loadInt(std::string(save::kCounterRateKey)).valueOr(-1), 1);
-    g.script("tap Valide"); // no stray verdict re-ranks it
+    g.script("frames 24\ntap Valide"); // no stray verdict re-ranks it
     EXPECT_EQ(g.text("scoreText"), ranking);
     g.script("shown ClickShare\ntap PlayAgain\nscreen Play\nexpect playerText A");
     EXPECT_FALSE(exists(keptPath(g))) << "leaving the end panel removes the kept game";
@@ -158,7 +158,7 @@ TEST(KeptGameTest, KeptWhenHiddenAndRemovedOrDroppedOtherwise) {
     g.play({"A", "B"}, {"Tout doux"});
     std::string all = "tap CloseFirstPanel\n";
     for (int i = 0; i < 16; ++i)
-        all += "tap Valide\n";
+        all += "frames 24\ntap Valide\n";
     g.script(all + "shown endPanel");
     EXPECT_TRUE(exists(keptPath(g)));
     g.script("tap GoToTitle\nscreen Title\nhidden ResumeGame");
@@ -169,7 +169,7 @@ TEST(KeptGameTest, KeptWhenHiddenAndRemovedOrDroppedOtherwise) {
 TEST(KeptGameTest, UnusableKeptGamesAreSetAside) {
     Game g("kept-bad", 3);
     g.play({"A", "B", "C"}, {"Tout doux"});
-    g.script("tap CloseFirstPanel\ntap Valide");
+    g.script("tap CloseFirstPanel\nframes 24\ntap Valide");
     const std::string good = readBytes(keptPath(g));
     auto edit = [&](const std::string& from, const std::string& to) {
         std::string s = good;
@@ -231,11 +231,11 @@ TEST(KeptGameTest, TheSaveFileIsLeftAlone) {
                                  "\"value\":false}}";
     writeBytes(saveFile, settings);
     g.play({"A", "B"}, {"Tout doux"});
-    g.script("tap CloseFirstPanel\ntap Valide\ntap Echec");
+    g.script("tap CloseFirstPanel\nframes 24\ntap Valide\nframes 24\ntap Echec");
     g.engine().setPaused(true);
     g.engine().setPaused(false);
     restart(g);
-    g.script("tap ResumeGame\ntap Valide");
+    g.script("tap ResumeGame\nframes 24\ntap Valide");
     EXPECT_EQ(readBytes(saveFile), settings);
 }
 
@@ -245,16 +245,16 @@ TEST(KeptGameTest, ASecondRunOfTheProgramResumesAtTheFourthTurn) {
     std::string dir = testing_support::freshDir("kept-runs");
     EXPECT_EQ(testing_support::runProgram(dir,
                                           "tap CloseFirstPanel\n"
-                                          "expect playerText A\ntap hiddenPanel\ntap Valide\n"
-                                          "expect playerText B\ntap Valide\n"
-                                          "expect playerText A\ntap hiddenPanel\nframes 60\ntap Echec\n"
+                                          "expect playerText A\ntap hiddenPanel\nframes 24\ntap Valide\n"
+                                          "expect playerText B\nframes 24\ntap Valide\n"
+                                          "expect playerText A\ntap hiddenPanel\nframes 60\nframes 24\ntap Echec\n"
                                           "expect playerText B\ntap hiddenPanel\nframes 30\n",
                                           "--seed 8 --players A,B --packs 'Tout doux'"),
               0);
     std::string rest = "screen Title\nshown ResumeGame\ntap ResumeGame\nscreen Play\n"
                        "expect playerText B\nshown hiddenPanel\nexpect timerText 7\nhidden endPanel\n";
     for (int i = 0; i < 13; ++i)
-        rest += "tap Valide\n";
+        rest += "frames 24\ntap Valide\n";
     // A: 2 + 0 before, six more turns after; B: 2 before, seven more after.
     rest += "shown endPanel\nexpect scoreText B : 16\\nA : 14\\n\ntap GoToTitle\n";
     EXPECT_EQ(testing_support::runProgram(dir, rest, "--seed 9"), 0);

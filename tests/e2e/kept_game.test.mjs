@@ -27,6 +27,7 @@ const shown = async (name) => (await hooks((n) => brindel.elements(n), name)).ma
 const stored = (key) => hooks((k) => localStorage.getItem(k), key);
 
 const waitFor = (fn, arg, what) => tab.waitFor(fn, arg, what);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const waitScreen = (name) => waitFor((n) => window.brindel && brindel.screen() === n, name, `screen ${name}`);
 
 async function tap(name) {
@@ -45,6 +46,7 @@ async function typeName(name) {
 // A verdict on the turn shown: the player named must be the one expected.
 async function judge(verdict, player) {
   assert.equal(await text("playerText"), player);
+  await sleep(450); // a verdict counts once the turn has been on screen 0.4 s
   await tap(verdict);
 }
 
