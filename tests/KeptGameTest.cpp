@@ -129,7 +129,8 @@ TEST(KeptGameTest, AResumedGameEndsWithEveryVerdictCounted) {
     g.script("tap ResumeGame\nshown endPanel\nhidden firstPanel");
     EXPECT_EQ(g.text("scoreText"), ranking);
     EXPECT_EQ(save::loadInt(std::string(save::kCounterRateKey)).valueOr(-1), 1);
-    g.script("frames 24\ntap Valide"); // no stray verdict re-ranks it
+    g.script("frames 24");
+    g.object<TurnManager>("TurnManager")->Valide(); // no stray verdict re-ranks it
     EXPECT_EQ(g.text("scoreText"), ranking);
     g.script("shown ClickShare\ntap PlayAgain\nscreen Play\nexpect playerText A");
     EXPECT_FALSE(exists(keptPath(g))) << "leaving the end panel removes the kept game";
@@ -147,7 +148,7 @@ TEST(KeptGameTest, KeptWhenHiddenAndRemovedOrDroppedOtherwise) {
 
     // Anything started on the title screen gives the kept game up; an empty name starts nothing.
     restart(g);
-    g.script("shown ResumeGame\ntap AddPlayer\nshown ResumeGame\ntap DisplayRules\ntap DisplayRules");
+    g.script("shown ResumeGame\ntap AddPlayer\nshown ResumeGame\ntap DisplayRules\ntap rulesPanel");
     EXPECT_TRUE(exists(keptPath(g)));
     g.script("tap playerInput\ntype Zoé\ntap AddPlayer\nhidden ResumeGame");
     EXPECT_FALSE(exists(keptPath(g)));
