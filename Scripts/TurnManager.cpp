@@ -28,6 +28,7 @@ void TurnManager::Start() {
     LoadDidRate();
     GetScripts();
     InitializeGame();
+    RestartJudgeClock(); // a resumed turn is on screen from now
 }
 
 void TurnManager::OnApplicationPause(bool paused) {
@@ -122,7 +123,7 @@ void TurnManager::Newturn() {
                 if (pm) pm->GeneratePhrases();
                 if (auto t = hiddenText.lock()) t->setText("A toi de jouer !");
             }
-            turnShownFor = 0;
+            RestartJudgeClock();
             history.push_back(Capture());
             break;
         }
@@ -130,6 +131,12 @@ void TurnManager::Newturn() {
         numberWhoPlayed = 0;
         currentRound += 1;
     }
+}
+
+void TurnManager::RestartJudgeClock() {
+    turnShownFor = 0;
+    // A back end that sleeps on a still screen would stop this clock: the turn keeps frames coming.
+    eng::Engine::current().requestFrames(kJudgeAfter);
 }
 
 void TurnManager::Update() {
@@ -186,7 +193,7 @@ void TurnManager::HiddenPanelOff() {
 }
 void TurnManager::CloseFirstPanel() {
     show(firstPanel, false);
-    turnShownFor = 0; // the first player's name appears only now
+    RestartJudgeClock(); // the first player's name appears only now
 }
 
 void TurnManager::EndGame() {
@@ -327,7 +334,7 @@ void TurnManager::Restore(const TurnSnapshot& snap) {
     coop = snap.coop;
     currentlyInCoop = snap.currentlyInCoop;
     if (auto t = playerText.lock()) t->setText(currentPlayer);
-    turnShownFor = 0; // presented anew
+    RestartJudgeClock(); // presented anew
     show(handshake, currentlyInCoop);
     if (auto pm = PhraseManager.lock())
         if (auto t = pm->text1.lock()) t->setText(snap.prompt);

@@ -98,6 +98,7 @@ class TurnManager : public eng::Behaviour {
     // Seconds the turn on screen has been shown, counted by the frame clock (to the nearest frame).
     float turnShownFor = 0;
     void Update() override;
+    void RestartJudgeClock();
 
   private:
     void Judge(int32_t points);
