@@ -16,13 +16,13 @@ if(NOT BRINDEL_NODE_MODULES)
   message(FATAL_ERROR "acorn not found for emscripten's JS optimizer: apt-get install node-acorn")
 endif()
 
-# The headless runner is for native tests and scripts; the phone build has no use for it.
-set_target_properties(brindel_headless PROPERTIES EXCLUDE_FROM_ALL ON)
-
 set(BRINDEL_WEB_DIST ${CMAKE_BINARY_DIR}/dist)
-file(GLOB _web_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
-add_executable(brindel-web ${CMAKE_SOURCE_DIR}/apps/WebMain.cpp ${_web_srcs})
-target_link_libraries(brindel-web PRIVATE brindel_game)
+# An object library: every file goes into the program, test hooks and JS callbacks included, though
+# only the page calls them.
+brindel_layer(brindel_web platform/web OBJECT)
+target_link_libraries(brindel_web PUBLIC brindel_engine brindel_render brindel_services brindel_base)
+add_executable(brindel-web ${CMAKE_SOURCE_DIR}/apps/WebMain.cpp)
+target_link_libraries(brindel-web PRIVATE brindel_web brindel_scenes)
 set_target_properties(brindel-web PROPERTIES
   OUTPUT_NAME brindel
   SUFFIX ".js"

@@ -16,10 +16,10 @@
 #include <random>
 #include <string>
 
+#include "platform/base/FileSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/PortableRandom.h"
 #include "platform/services/Services.h"
-#include "platform/store/FileSystem.h"
 #include "platform/web/WebTextFallback.h"
 
 namespace web {
@@ -29,20 +29,20 @@ namespace web {
 // The page's own address without query or fragment.
 std::string pageAddress();
 
-class MirroredFileSystem : public store::FileSystem {
+class MirroredFileSystem : public base::FileSystem {
   public:
     explicit MirroredFileSystem(std::string dataDir);
     // Copies the mirrored files back into the data directory; false when localStorage is unusable.
     bool restore();
-    store::Result<std::string> readFile(const std::string& path) override;
-    store::Result<int> openForWrite(const std::string& path) override;
-    store::Result<size_t> write(int file, std::string_view data) override;
-    store::Status sync(int file) override;
-    store::Status close(int file) override;
-    store::Status rename(const std::string& from, const std::string& to) override;
-    store::Status makeDirectory(const std::string& path) override;
-    store::Status syncDirectory(const std::string& path) override;
-    store::Status remove(const std::string& path) override;
+    base::Result<std::string> readFile(const std::string& path) override;
+    base::Result<int> openForWrite(const std::string& path) override;
+    base::Result<size_t> write(int file, std::string_view data) override;
+    base::Status sync(int file) override;
+    base::Status close(int file) override;
+    base::Status rename(const std::string& from, const std::string& to) override;
+    base::Status makeDirectory(const std::string& path) override;
+    base::Status syncDirectory(const std::string& path) override;
+    base::Status remove(const std::string& path) override;
 
   private:
     // The localStorage key of a path in the data directory, empty for any other path.

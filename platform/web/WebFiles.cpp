@@ -79,8 +79,8 @@ EM_JS(int, jsStorageRestore, (const char* prefix, const char* dir), {
 });
 // clang-format on
 
-store::FileSystem& posix() {
-    return store::posixFileSystem();
+base::FileSystem& posix() {
+    return base::posixFileSystem();
 }
 
 } // namespace
@@ -100,43 +100,43 @@ std::string MirroredFileSystem::keyOf(const std::string& path) const {
     return kKeyPrefix + name;
 }
 
-store::Result<std::string> MirroredFileSystem::readFile(const std::string& path) {
+base::Result<std::string> MirroredFileSystem::readFile(const std::string& path) {
     return posix().readFile(path);
 }
-store::Result<int> MirroredFileSystem::openForWrite(const std::string& path) {
+base::Result<int> MirroredFileSystem::openForWrite(const std::string& path) {
     return posix().openForWrite(path);
 }
-store::Result<size_t> MirroredFileSystem::write(int file, std::string_view data) {
+base::Result<size_t> MirroredFileSystem::write(int file, std::string_view data) {
     return posix().write(file, data);
 }
-store::Status MirroredFileSystem::sync(int file) {
+base::Status MirroredFileSystem::sync(int file) {
     return posix().sync(file);
 }
-store::Status MirroredFileSystem::close(int file) {
+base::Status MirroredFileSystem::close(int file) {
     return posix().close(file);
 }
-store::Status MirroredFileSystem::makeDirectory(const std::string& path) {
+base::Status MirroredFileSystem::makeDirectory(const std::string& path) {
     return posix().makeDirectory(path);
 }
-store::Status MirroredFileSystem::syncDirectory(const std::string& path) {
+base::Status MirroredFileSystem::syncDirectory(const std::string& path) {
     return posix().syncDirectory(path);
 }
 
 // The kept copy is replaced first: if localStorage refuses, the rename fails and both copies keep the
 // old file, as the store expects of a failed save.
-store::Status MirroredFileSystem::rename(const std::string& from, const std::string& to) {
+base::Status MirroredFileSystem::rename(const std::string& from, const std::string& to) {
     std::string key = usable_ ? keyOf(to) : std::string();
     if (!key.empty()) {
         auto bytes = posix().readFile(from);
         if (!bytes.ok()) return bytes.error();
         const std::string& b = bytes.value();
         if (!jsStorageSet(key.c_str(), reinterpret_cast<const unsigned char*>(b.data()), int(b.size())))
-            return store::fail(store::Code::Io, "cannot keep " + to + ": the browser refused to store it");
+            return base::fail(base::Code::Io, "cannot keep " + to + ": the browser refused to store it");
     }
     return posix().rename(from, to);
 }
 
-store::Status MirroredFileSystem::remove(const std::string& path) {
+base::Status MirroredFileSystem::remove(const std::string& path) {
     std::string key = usable_ ? keyOf(path) : std::string();
     if (!key.empty()) jsStorageRemove(key.c_str());
     return posix().remove(path);
