@@ -666,7 +666,7 @@ TEST(CatalogueTest, EmbeddedFontDrawsEveryCharacterOfTheDeck) {
 }
 
 // A prompt holding ’ and « », as a player sees it: each mark drawn by the font differs from the box of
-// a missing glyph, and from nothing at all. The picture is kept for people to look at.
+// a missing glyph, and from nothing at all; the screen is also shot to a PNG, as a player would share it.
 TEST(CatalogueTest, PromptWithApostropheAndGuillemetsIsDrawn) {
     std::string phrase;
     for (const auto& e : catalogue())
