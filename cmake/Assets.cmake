@@ -2,6 +2,8 @@
 # Found at configure time in Debian's font packages, subset at build time with Debian's fonttools,
 # then written out as C++ byte arrays by a CMake script (works the same when cross-compiling).
 
+include(${CMAKE_CURRENT_LIST_DIR}/Require.cmake)
+
 set(_assets_dir ${CMAKE_CURRENT_LIST_DIR})
 set(_assets_out ${CMAKE_BINARY_DIR}/assets)
 
@@ -39,10 +41,8 @@ if(BRINDEL_FONT_PYTHON)
     set(_have_fonttools ON)
   endif()
 endif()
-if(NOT _have_fonttools)
-  message(WARNING "No fontTools for '${BRINDEL_FONT_PYTHON}' (Debian package python3-fonttools): "
-                  "embedding the full font files, with only part of their kerning.")
-endif()
+# Without it the full font files would go in, with only part of their kerning: other pictures.
+brindel_require(${_have_fonttools} "fontTools for ${BRINDEL_FONT_PYTHON}" python3-fonttools)
 
 # Hinting is dropped (stb_truetype ignores it); the name table keeps copyright and licence.
 set(_subset_common --no-hinting --notdef-outline --name-IDs=0,1,2,3,4,5,6,13,14)
@@ -51,27 +51,24 @@ set(_subset_common --no-hinting --notdef-outline --name-IDs=0,1,2,3,4,5,6,13,14)
 # adds <symbol>.cpp, defining brindel::assets::<symbol> and <symbol>Size, to brindel_assets.
 function(brindel_embed_font symbol font unicodes flatten)
   get_filename_component(stem ${font} NAME_WE)
-  set(embedded ${font})
-  if(_have_fonttools)
-    set(subset ${_assets_out}/${stem}.subset.ttf)
-    set(cmds COMMAND ${BRINDEL_FONT_PYTHON} -m fontTools.subset ${font} --unicodes=${unicodes}
-                     ${_subset_common} ${ARGN} --output-file=${subset})
-    set(embedded ${_assets_out}/${stem}.ttf)
-    if(flatten)
-      # The text font is also the name field's font in the browser: its line box must hold the accents.
-      set(kerned ${_assets_out}/${stem}.kern.ttf)
-      list(APPEND cmds COMMAND ${BRINDEL_FONT_PYTHON} ${_assets_dir}/FlattenKern.py ${subset} ${kerned}
-                       COMMAND ${BRINDEL_FONT_PYTHON} ${_assets_dir}/FontLineBox.py ${kerned} ${embedded})
-    else()
-      list(APPEND cmds COMMAND ${CMAKE_COMMAND} -E copy ${subset} ${embedded})
-    endif()
-    add_custom_command(OUTPUT ${embedded}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${_assets_out}
-      ${cmds}
-      DEPENDS ${font} ${_assets_dir}/FlattenKern.py ${_assets_dir}/FontLineBox.py ${_assets_dir}/Assets.cmake
-      COMMENT "Subsetting ${stem}"
-      VERBATIM)
+  set(subset ${_assets_out}/${stem}.subset.ttf)
+  set(cmds COMMAND ${BRINDEL_FONT_PYTHON} -m fontTools.subset ${font} --unicodes=${unicodes}
+                   ${_subset_common} ${ARGN} --output-file=${subset})
+  set(embedded ${_assets_out}/${stem}.ttf)
+  if(flatten)
+    # The text font is also the name field's font in the browser: its line box must hold the accents.
+    set(kerned ${_assets_out}/${stem}.kern.ttf)
+    list(APPEND cmds COMMAND ${BRINDEL_FONT_PYTHON} ${_assets_dir}/FlattenKern.py ${subset} ${kerned}
+                     COMMAND ${BRINDEL_FONT_PYTHON} ${_assets_dir}/FontLineBox.py ${kerned} ${embedded})
+  else()
+    list(APPEND cmds COMMAND ${CMAKE_COMMAND} -E copy ${subset} ${embedded})
   endif()
+  add_custom_command(OUTPUT ${embedded}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_assets_out}
+    ${cmds}
+    DEPENDS ${font} ${_assets_dir}/FlattenKern.py ${_assets_dir}/FontLineBox.py ${_assets_dir}/Assets.cmake
+    COMMENT "Subsetting ${stem}"
+    VERBATIM)
   set(cpp ${_assets_out}/${symbol}.cpp)
   add_custom_command(OUTPUT ${cpp}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${embedded} -DOUTPUT=${cpp} -DSYMBOL=${symbol}
