@@ -1,8 +1,8 @@
 // The save file's JSON reader: strict about JSON, tolerant only of whitespace between tokens.
 #include "platform/store/Reader.h"
 
-#include "platform/store/Format.h"
 #include "platform/base/Utf8.h"
+#include "platform/store/Format.h"
 
 namespace store {
 

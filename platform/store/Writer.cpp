@@ -1,8 +1,8 @@
 // Writes the save file's compact JSON.
 #include "platform/store/Writer.h"
 
-#include "platform/store/Format.h"
 #include "platform/base/Utf8.h"
+#include "platform/store/Format.h"
 
 namespace store {
 
