@@ -112,6 +112,7 @@ void TurnManager::Newturn() {
                 svc::log("current players : " + currentPlayer);
                 if (pm) pm->GeneratePhrases();
                 if (auto t = hiddenText.lock()) t->setText("A vous de jouer !");
+                if (auto t = revealHint.lock()) t->setText("Touche ici pour voir votre catégorie");
             } else {
                 currentlyInCoop = false;
                 show(handshake, false);
@@ -122,6 +123,7 @@ void TurnManager::Newturn() {
                 svc::log("current player : " + currentPlayer);
                 if (pm) pm->GeneratePhrases();
                 if (auto t = hiddenText.lock()) t->setText("A toi de jouer !");
+                if (auto t = revealHint.lock()) t->setText("Touche ici pour voir ta catégorie");
             }
             RestartJudgeClock();
             history.push_back(Capture());

@@ -29,6 +29,8 @@ class TurnManager : public eng::Behaviour {
     bool currentlyInCoop = false;
     ui::Handle<ui::RichLabel> playerText;
     ui::Handle<ui::RichLabel> hiddenText;
+    // The hidden panel's hint: "ta catégorie" to one player, "votre catégorie" to a pair.
+    ui::Handle<ui::Label> revealHint;
     ui::Handle<ui::Label> scoreText;
     ui::Handle<ui::Image> topBanner;
     ui::Handle<ui::Image> QuestionImage;

@@ -58,4 +58,12 @@ const std::string& vexiloUrl() {
 const std::string& zapparoUrl() {
     return url(Link::Zapparo);
 }
+bool phoneBuild() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return false;
+#endif
+}
+
 } // namespace settings

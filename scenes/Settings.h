@@ -27,4 +27,7 @@ const std::string& discordUrl();
 const std::string& vexiloUrl();
 const std::string& zapparoUrl();
 
+// The phone build (installed from a browser) rather than the desktop or headless program.
+bool phoneBuild();
+
 } // namespace settings

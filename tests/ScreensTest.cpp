@@ -72,39 +72,48 @@ TEST(ScreensTest, QuitterFollowsCanQuitAndOnlyPlayKeepsTheScreenAwake) {
     }
 }
 
-// On a small phone (360 CSS px wide: one CSS px is 3 design units) every control a finger aims at is
-// at least 48 CSS px both ways.
-TEST(ScreensTest, TapTargetsAreAtLeast48CssPixelsOnASmallPhone) {
+// Every control a finger aims at is at least 48 CSS px both ways, and no text is drawn under 14 CSS px
+// (17 px of full font height), from a small phone to a desktop window. Headless, one pixel is one CSS px.
+TEST(ScreensTest, TapTargetsAndTextsKeepTheirLeastSizeAtEverySize) {
     testing_support::LinkAddresses links; // the rating prompt and the links need addresses
-    const float minSide = 48 * 1080.f / 360;
-    auto check = [&](Game& g, const std::string& state) {
-        std::function<void(ui::Element&)> walk = [&](ui::Element& e) {
-            if (!e.isShown()) return;
-            if (dynamic_cast<ui::Button*>(&e) || dynamic_cast<ui::TextField*>(&e)) {
-                ui::Rect r = e.rect();
-                EXPECT_GE(std::min(r.w, r.h), minSide - 0.5f) << state << ": " << e.name();
-            }
-            for (auto& c : e.children())
-                walk(*c);
-        };
-        walk(g.engine().scene()->root());
+    struct Size {
+        int w, h;
     };
-    Game g("targets", 1, 1080, 2340);
-    g.title();
-    g.script("tap playerInput\ntype Alice\nkey return\ntap playerInput\ntype Bob\nkey return");
-    check(g, "title");
-    g.script("tap DisplayRules");
-    check(g, "rules");
-    g.script("tap rulesPanel\ntap GoToMode");
-    check(g, "packs");
-    g.script("tap GoToPlay\nframes 2");
-    check(g, "first panel");
-    g.script("tap CloseFirstPanel");
-    check(g, "play");
-    g.object<TurnManager>("TurnManager")->EndGame();
-    g.object<TurnManager>("TurnManager")->ToggleAskToRate();
-    g.script("frames 30");
-    check(g, "end with the rating prompt");
+    for (Size size : {Size{320, 480}, Size{360, 560}, Size{844, 390}, Size{1366, 768}, Size{1080, 2400}}) {
+        const std::string at = std::to_string(size.w) + "x" + std::to_string(size.h) + " ";
+        auto check = [&](Game& g, const std::string& state) {
+            const float s = g.engine().scene()->canvas().scale();
+            std::function<void(ui::Element&)> walk = [&](ui::Element& e) {
+                if (!e.isShown()) return;
+                ui::Rect r = e.rect();
+                if (dynamic_cast<ui::Button*>(&e) || dynamic_cast<ui::TextField*>(&e)) {
+                    EXPECT_GE(std::min(r.w, r.h) * s, 48 - 0.01f) << at << state << ": " << e.name();
+                }
+                if (auto* l = dynamic_cast<ui::Label*>(&e); l && !l->text().empty()) {
+                    EXPECT_GE(l->fit().size, 17.2f - 0.01f) << at << state << ": " << e.name();
+                }
+                for (auto& c : e.children())
+                    walk(*c);
+            };
+            walk(g.engine().scene()->root());
+        };
+        Game g("targets", 1, size.w, size.h);
+        g.title();
+        g.script("tap playerInput\ntype Alice\nkey return\ntap playerInput\ntype Bob\nkey return");
+        check(g, "title");
+        g.script("tap DisplayRules");
+        check(g, "rules");
+        g.script("tap rulesPanel\ntap GoToMode");
+        check(g, "packs");
+        g.script("tap GoToPlay\nframes 2");
+        check(g, "first panel");
+        g.script("tap CloseFirstPanel");
+        check(g, "play");
+        g.object<TurnManager>("TurnManager")->EndGame();
+        g.object<TurnManager>("TurnManager")->ToggleAskToRate();
+        g.script("frames 30");
+        check(g, "end with the rating prompt");
+    }
 }
 
 // Only the links whose address is set are shown, in their order, and the row stays centred.

@@ -41,6 +41,16 @@ void PrintTo(const Size& s, std::ostream* os) {
 }
 constexpr Size kReference{1080, 2400};
 constexpr Size kSmall{720, 1280};
+// Pictures are kept for a tall phone, a short portrait (a phone's browser tab) and a landscape phone.
+constexpr Size kShort{360, 560};
+constexpr Size kLandscape{844, 390};
+// Every state must lay out cleanly at each of these, phones to desktop windows, both orientations.
+const std::vector<Size> kLayoutSizes = {{320, 480},   {360, 560},  {375, 548},  {390, 844},  {412, 915},
+                                        {844, 390},   {768, 1024}, {1024, 768}, {1280, 800}, {1366, 768},
+                                        {2560, 1440}, kReference,  kSmall};
+bool same(Size a, Size b) {
+    return a.w == b.w && a.h == b.h;
+}
 
 void walk(ui::Element& e, const std::function<void(ui::Element&)>& f) {
     f(e);
@@ -300,7 +310,9 @@ std::vector<std::string> cutWords(ui::Label& l, float scale) {
         st.wrap = true;
         return gfx::measureText(piece, boxW, 1e9f, st).lines <= 1;
     };
-    const float used = l.fit().size, smallest = l.look().minSize * scale;
+    const ui::Canvas* c = l.canvas();
+    const float used = l.fit().size,
+                smallest = std::max(l.look().minSize, c ? c->minTextSize() : 0.f) * scale;
     std::vector<std::string> cut;
     for (auto& piece : pieces)
         if (!oneLine(piece, used) && oneLine(piece, smallest)) cut.push_back(piece);
@@ -412,9 +424,13 @@ Comparison compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     return c;
 }
 
-void expectPicture(Game& g, const std::string& state) {
-    const std::string expected = kScreensDir + "/" + state + ".png";
-    const std::string actual = kScreensDir + "/" + state + ".actual.png";
+void expectPicture(Game& g, const std::string& state, Size size) {
+    // The reference size keeps the plain state name.
+    const std::string base =
+        kScreensDir + "/" + state +
+        (same(size, kReference) ? "" : "_" + std::to_string(size.w) + "x" + std::to_string(size.h));
+    const std::string expected = base + ".png";
+    const std::string actual = base + ".actual.png";
     const gfx::Framebuffer& fb = g.engine().framebuffer();
     const char* update = std::getenv("BRINDEL_UPDATE_SCREENS");
     if (update && std::string(update) == "1") {
@@ -452,7 +468,7 @@ void expectPicture(Game& g, const std::string& state) {
                   << " (BRINDEL_UPDATE_SCREENS=1 accepts it)";
 }
 
-// ---- every state: picture at the reference size, texts fitting at both sizes ----
+// ---- every state: texts fitting and a clear layout at every size; pictures at three ----
 
 struct StateCase {
     size_t state;
@@ -470,7 +486,7 @@ std::string caseName(const testing::TestParamInfo<StateCase>& info) {
 
 std::vector<StateCase> allCases() {
     std::vector<StateCase> cases;
-    for (Size size : {kReference, kSmall})
+    for (Size size : kLayoutSizes)
         for (size_t i = 0; i < states().size(); ++i)
             cases.push_back({i, size});
     return cases;
@@ -488,8 +504,8 @@ TEST_P(ScreenshotStates, TextsFitAndPictureMatches) {
     ASSERT_EQ(g.engine().framebuffer().height, size.h);
     expectTextsFit(g);
     expectLayoutClear(g, state.name, size);
-    // Pictures are kept for the reference size only.
-    if (size.w == kReference.w && size.h == kReference.h) expectPicture(g, state.name);
+    if (same(size, kReference) || same(size, kShort) || same(size, kLandscape))
+        expectPicture(g, state.name, size);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screenshot, ScreenshotStates, testing::ValuesIn(allCases()), caseName);

@@ -58,6 +58,7 @@ class Night {
         if (auto e = check(); !e.empty()) return e;
         // Leave: mostly play again, sometimes back to the title screen.
         if (auto tm = turns(); tm && tm->askToRate.lock() && tm->askToRate.lock()->getBool("on")) {
+            frames(30); // the prompt slides in before its buttons can be reached
             if (roll(40) == 0 && tapOr("AcceptToRate"))
                 didRate_ = true; // from now on the counter stands still
             else

@@ -187,10 +187,14 @@ void Engine::setPaused(bool paused) {
     }
 }
 
-void Engine::setPixelSize(int w, int h) {
+void Engine::setPixelSize(int w, int h, float pixelsPerCss) {
+    if (scene_ && w == pw_ && h == ph_ && pixelsPerCss == ppc_) return;
     pw_ = w;
     ph_ = h;
-    if (scene_) scene_->canvas_.setPixelSize(w, h);
+    ppc_ = pixelsPerCss;
+    if (!scene_) return;
+    scene_->canvas_.setPixelSize(w, h, pixelsPerCss);
+    if (scene_->layout) scene_->layout(*scene_);
 }
 
 bool Engine::wantsFrames() const {
@@ -350,9 +354,10 @@ void Engine::doLoad(const std::string& name) {
     pressed_.reset();
     focused_.reset();
     auto scene = std::make_unique<Scene>(name);
-    scene->canvas_.setPixelSize(pw_, ph_);
+    scene->canvas_.setPixelSize(pw_, ph_, ppc_);
     scene_ = std::move(scene);
     builder(*scene_);
+    if (scene_->layout) scene_->layout(*scene_);
     scene_->canvas_.markAllDirty();
     (void)svc::keepScreenAwake(scene_->keepAwake());
     if (observer_) observer_->screenLoaded(name);

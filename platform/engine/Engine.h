@@ -84,6 +84,9 @@ class Scene {
     void setKeepAwake(bool on) { keepAwake_ = on; }
     bool keepAwake() const { return keepAwake_; }
 
+    // Places the widgets for the canvas's current design size; runs after building and on every resize.
+    std::function<void(Scene&)> layout;
+
   private:
     friend class Engine;
     std::string name_;
@@ -157,7 +160,8 @@ class Engine {
     void setPaused(bool paused);
     bool paused() const { return paused_; }
 
-    void setPixelSize(int w, int h);
+    // Framebuffer size in pixels, and device pixels per CSS pixel (1 where there is no such notion).
+    void setPixelSize(int w, int h, float pixelsPerCss = 1);
     gfx::Framebuffer& framebuffer() { return fb_; }
     // The rectangle redrawn by the last frame (empty: nothing changed).
     const gfx::IRect& lastRedraw() const { return lastRedraw_; }
@@ -194,6 +198,7 @@ class Engine {
     std::weak_ptr<ui::TextField> focused_;
     gfx::Framebuffer fb_;
     int pw_ = int(base::kDesignWidth), ph_ = int(base::kDesignHeight);
+    float ppc_ = 1;
     float dt_ = 0;
     long frames_ = 0;
     long framesDrawn_ = 0;

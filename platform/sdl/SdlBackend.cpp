@@ -101,7 +101,7 @@ void Backend::screenLoaded(const std::string& name) {
 
 void Backend::syncGeometry() {
     window_.refreshSize();
-    engine_.setPixelSize(window_.pixelWidth(), window_.pixelHeight());
+    engine_.setPixelSize(window_.pixelWidth(), window_.pixelHeight(), window_.scaleX());
     events_.setGeometry({window_.scaleX(), window_.scaleY(), window_.pixelWidth(), window_.pixelHeight()});
 }
 

@@ -20,17 +20,13 @@ Canvas::~Canvas() {
     root_->canvas_ = nullptr;
 }
 
-void Canvas::setPixelSize(int w, int h) {
+void Canvas::setPixelSize(int w, int h, float pixelsPerCss) {
     pw_ = std::max(1, w);
     ph_ = std::max(1, h);
-    scale_ = pw_ / base::kDesignWidth;
-    dw_ = base::kDesignWidth;
+    ppc_ = pixelsPerCss > 0 ? pixelsPerCss : 1;
+    scale_ = std::min(pw_, ph_) / base::kDesignWidth;
+    dw_ = pw_ / scale_;
     dh_ = ph_ / scale_;
-    if (dh_ < base::kShortestDesignHeight) { // a landscape window: keep a usable height, widen instead
-        scale_ = ph_ / base::kShortestDesignHeight;
-        dh_ = base::kShortestDesignHeight;
-        dw_ = pw_ / scale_;
-    }
     markAllDirty();
 }
 

@@ -17,12 +17,20 @@ class Canvas {
     Element& root() { return *root_; }
     const ElementPtr& rootPtr() const { return root_; }
 
-    // Design size from a pixel size: the design width across, height by aspect.
-    void setPixelSize(int w, int h);
+    // Design size from a pixel size: the short side is 1080 design units, the long one follows the
+    // aspect. `pixelsPerCss` is the device pixel ratio (1 headless), so layouts can keep sizes a finger
+    // and an eye need.
+    void setPixelSize(int w, int h, float pixelsPerCss = 1);
     int pixelWidth() const { return pw_; }
     int pixelHeight() const { return ph_; }
     float scale() const { return scale_; }
     Rect designRect() const { return {0, 0, dw_, dh_}; }
+    // Design units per CSS pixel at the current size.
+    float unitsPerCss() const { return ppc_ / scale_; }
+    // No label is drawn smaller than this (design units of font height): 14 CSS px type.
+    float minTextSize() const { return unitsPerCss() * kMinTextCss; }
+    // A font's full height is about 1.22 em: 14 CSS px type is 17 CSS px of full height.
+    static constexpr float kMinTextCss = 17.2f;
 
     // Topmost shown element under a design point that blocks taps.
     Element* hit(float x, float y);
@@ -61,7 +69,7 @@ class Canvas {
     void drawRing(gfx::Framebuffer& fb, const gfx::IRect& clip, const Element& e) const;
     ElementPtr root_;
     int pw_ = int(base::kDesignWidth), ph_ = int(base::kDesignHeight);
-    float dw_ = base::kDesignWidth, dh_ = base::kDesignHeight, scale_ = 1;
+    float dw_ = base::kDesignWidth, dh_ = base::kDesignHeight, scale_ = 1, ppc_ = 1;
     gfx::IRect dirtyPx_{};
     std::weak_ptr<Element> ring_;
     int walking_ = 0;

@@ -21,7 +21,8 @@ gfx::TextFit Label::fit() const {
     Canvas* c = canvas();
     float s = c ? c->scale() : 1.f;
     float p = look_.padding;
-    return gfx::measureText(text_, (r.w - 2 * p) * s, (r.h - 2 * p) * s, styleOf(look_, s));
+    return gfx::measureText(text_, (r.w - 2 * p) * s, (r.h - 2 * p) * s,
+                            styleOf(look_, s, c ? c->minTextSize() : 0.f));
 }
 
 void Label::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const {
@@ -31,7 +32,7 @@ void Label::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const {
     float p = look_.padding;
     gfx::IRect box = gfx::intersect(clip, pixelRect(s));
     gfx::drawText(fb, box, (r.x + p) * s, (r.y + p) * s, (r.w - 2 * p) * s, (r.h - 2 * p) * s, text_,
-                  styleOf(look_, s));
+                  styleOf(look_, s, canvas() ? canvas()->minTextSize() : 0.f));
 }
 
 void Label::copyLabelTo(Label& o) const {

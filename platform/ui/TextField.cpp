@@ -2,6 +2,7 @@
 #include "platform/ui/TextField.h"
 
 #include "platform/base/Utf8.h"
+#include "platform/ui/Canvas.h"
 
 namespace ui {
 
@@ -86,7 +87,7 @@ void TextField::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) cons
     }
     if (focused_) shown += "|";
     gfx::drawText(fb, box, (r.x + p) * s, (r.y + p) * s, (r.w - 2 * p) * s, (r.h - 2 * p) * s, shown,
-                  styleOf(l, s));
+                  styleOf(l, s, canvas() ? canvas()->minTextSize() : 0.f));
 }
 
 ElementPtr TextField::cloneSelf() const {

@@ -16,6 +16,7 @@ struct TextLook {
 };
 
 // The drawing style of a look at a pixel scale.
-gfx::TextStyle styleOf(const TextLook& look, float scale);
+// `floor`: the least size in design units, whatever the look asks for.
+gfx::TextStyle styleOf(const TextLook& look, float scale, float floor = 0);
 
 } // namespace ui

@@ -97,7 +97,7 @@ void Backend::resized(int pixelWidth, int pixelHeight, double cssWidth, double c
     pw_ = pixelWidth;
     ph_ = pixelHeight;
     jsSetCanvasSize(pw_, ph_);
-    engine_.setPixelSize(pw_, ph_);
+    engine_.setPixelSize(pw_, ph_, float(pixelsPerCssX()));
     if (engine_.scene()) runFrame();
 }
 
