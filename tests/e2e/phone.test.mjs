@@ -340,6 +340,8 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
       const r = document.getElementById("nameInput").getBoundingClientRect();
       return { x: r.x, y: r.y, width: r.width, height: r.height };
     });
+    // The notice of the share before may still lie over the top of the screen.
+    await waitFor(() => getComputedStyle(document.getElementById("notice")).opacity === "0", null, "the notice gone");
     await sleep(100);
     const accented = await tab.shotOf(field, SHORT.width);
     // The same word without its accent, shown by the same field: only the accent may differ.
