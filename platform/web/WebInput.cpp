@@ -1,10 +1,35 @@
 // Input: touch and mouse on the canvas, in framebuffer pixels. One finger is followed at a time.
 // A press runs a frame at once; a release runs its frame inside the touchend/mouseup handler, so what
 // a tap does (focus the name input, unlock audio, share, open a link) happens within the user gesture
-// that browsers require for it.
+// that browsers require for it. Keys: see jsInstallKeys.
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include "platform/web/WebBackend.h"
+
+extern "C" EMSCRIPTEN_KEEPALIVE void brindel_web_key(int code, int shift) {
+    web::Backend& b = web::Backend::current();
+    eng::Engine& engine = b.engine();
+    switch (code) {
+    case 1:
+        engine.keyTab(shift != 0);
+        break;
+    case 2:
+        engine.keyEscape();
+        break;
+    case 3: // held through one frame, released in the next, as the desktop does
+        engine.keyReturn(true);
+        b.runFrame();
+        engine.keyReturn(false);
+        break;
+    case 4:
+        engine.keySpace();
+        break;
+    default:
+        return;
+    }
+    b.runFrame();
+}
 
 namespace web {
 namespace {
@@ -82,9 +107,30 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
     return EM_FALSE;
 }
 
+// clang-format off
+// A keyboard on the page (a laptop, a tablet's keyboard): Tab, Escape, Return and Space go to the game,
+// as on the desktop. While the name input has the focus, typing and Enter stay its own; Tab and Escape
+// still move on or close. Keys meant for other parts of the page are left alone.
+EM_JS(void, jsInstallKeys, (), {
+    var codes = {"Tab": 1, "Escape": 2, "Enter": 3, " ": 4};
+    document.addEventListener("keydown", function(e) {
+        if (e.isComposing || e.keyCode === 229 || e.ctrlKey || e.altKey || e.metaKey) return;
+        var code = codes[e.key];
+        if (!code || (code !== 1 && e.repeat)) return;
+        var input = Module.brindelText ? Module.brindelText.input : null;
+        var onPage = e.target === document.body || e.target === document.documentElement ||
+                     e.target === Module.brindelCanvas;
+        if (e.target === input ? code > 2 : !onPage) return;
+        e.preventDefault();
+        _brindel_web_key(code, e.shiftKey ? 1 : 0);
+    });
+});
+// clang-format on
+
 } // namespace
 
 void Backend::installInput() {
+    jsInstallKeys();
     const char* canvas = "#canvas";
     emscripten_set_touchstart_callback(canvas, nullptr, EM_FALSE, onTouch);
     emscripten_set_touchmove_callback(canvas, nullptr, EM_FALSE, onTouch);

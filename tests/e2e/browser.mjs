@@ -309,7 +309,7 @@ class WebkitTab extends Tab {
     await this.client.keys([...text]);
   }
   async press(key) {
-    const codes = { Enter: "\uE007", Backspace: "\uE003", Escape: "\uE00C" };
+    const codes = { Enter: "\uE007", Backspace: "\uE003", Escape: "\uE00C", Tab: "\uE004" };
     await this.client.keys([codes[key] || key]);
   }
   async setViewport(width, height) {

@@ -237,10 +237,24 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     const rows = (await elements("player_name")).filter((e) => e.shown).map((e) => e.text);
     assert.deepEqual(rows, ["Alice", "Bob", "Chloé"]);
 
-    // A still screen costs nothing: no frame runs until the next event.
+    // A still screen costs nothing: no frame runs until the next event (once the frame that releases
+    // Enter, asked for after the name went in, has run).
+    await sleep(300);
     const framesBefore = await hooks(() => brindel.frames());
     await sleep(600);
     assert.equal(await hooks(() => brindel.frames()), framesBefore, "frames ran on a still screen");
+
+    // A keyboard on the page: Escape closes the rules; Tab rings the gear, then lands in the name input;
+    // Escape leaves it.
+    await tap("DisplayRules");
+    assert.deepEqual(await shownOf("rulesPanel"), [true]);
+    await tab.press("Escape");
+    await waitFor(() => !brindel.elements("rulesPanel")[0].shown, null, "the rules closed by Escape");
+    await tab.press("Tab");
+    await tab.press("Tab");
+    await waitFor(() => document.activeElement && document.activeElement.id === "nameInput", null, "Tab to the name input");
+    await tab.press("Escape");
+    await waitFor(() => document.getElementById("nameForm").style.display === "none", null, "Escape out of the input");
 
     // Packs: Tout doux is chosen at the first visit; take Culture G instead.
     await tap("GoToMode");
