@@ -260,6 +260,7 @@ void buildTitle(eng::Scene& s) {
     // Rows, two columns, in the order the players were added.
     auto rows = s.widget<ui::Element>(root, "bigPanel", Placement{0, 0, 1, 1, 40, 680, -40, -580});
     rows->setLayout(ui::Layout::Grid, 12, 2);
+    rows->setScrolls(true); // where even the tightest rows run out of room
     t->rows = rows;
 
     // The row template, kept hidden outside the container.

@@ -100,6 +100,60 @@ TEST_F(Fixture, TapsReachTheTopmostControlAndPanelsBlockThem) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A scrolling container: children show and take presses only inside it; a drag past a tremble or the
+// wheel scrolls it and taps nothing; a child scrolled away counts as off screen; the newest child is in view.
+TEST_F(Fixture, ScrollingContainerClipsScrollsByDragAndWheelAndTapsOnlyWhatShows) {
+    std::vector<int> clicks;
+    ui::Element* list = nullptr;
+    std::vector<ui::Element*> rows;
+    engine.registerScreen("List", [&](eng::Scene& s) {
+        auto l = s.widget<ui::Element>(s.root(), "list", ui::Placement::box(0, 0, 500, 400));
+        l->setLayout(ui::Layout::VerticalStack, 0);
+        l->setScrolls(true);
+        list = l.get();
+        for (int i = 0; i < 5; ++i) {
+            auto b = s.widget<ui::Button>(*l, "row", ui::Placement::box(0, 0, 500, 200));
+            b->setColor({1, 0, 0, 1});
+            b->addAuthoredHandler([&clicks, i] { clicks.push_back(i); });
+            rows.push_back(b.get());
+        }
+    });
+    engine.loadScreen("List");
+    backend.frame();
+    ASSERT_FLOAT_EQ(list->scrollRange(), 600);
+    EXPECT_FLOAT_EQ(list->scrollY(), 600) << "the last row added is in view";
+    auto press = [&](std::vector<std::pair<float, float>> path) {
+        engine.pointerDown(path[0].first, path[0].second);
+        backend.frame();
+        for (size_t i = 1; i + 1 < path.size(); ++i) {
+            engine.pointerMove(path[i].first, path[i].second);
+            backend.frame();
+        }
+        engine.pointerUp(path.back().first, path.back().second);
+        backend.frame();
+    };
+    engine.wheel(100, 100, -5000);
+    backend.frame();
+    EXPECT_FLOAT_EQ(list->scrollY(), 0);
+    press({{100, 100}, {100, 106}, {100, 106}}); // a tremble is still a tap
+    press({{100, 450}, {100, 450}});             // where row 2 would lie outside the list
+    EXPECT_EQ(clicks, (std::vector<int>{0}));
+    const gfx::Framebuffer& fb = engine.framebuffer();
+    EXPECT_EQ(fb.pixels[(size_t(450) * fb.width + 100) * 4], 245) << "nothing drawn outside the list";
+    EXPECT_TRUE(engine.scene()->canvas().reach(*rows[2]).offScreen);
+
+    press({{100, 300}, {100, 295}, {100, 0}, {100, 0}}); // the drag starts past the tremble
+    EXPECT_FLOAT_EQ(list->scrollY(), 295);
+    EXPECT_EQ(clicks, (std::vector<int>{0})) << "a drag taps nothing";
+    EXPECT_TRUE(engine.scene()->canvas().reach(*rows[2]).clear());
+    engine.wheel(100, 100, 40);
+    backend.frame();
+    EXPECT_FLOAT_EQ(list->scrollY(), 335);
+    engine.wheel(700, 100, 40); // beside the list
+    backend.frame();
+    EXPECT_FLOAT_EQ(list->scrollY(), 335);
+}
+
 TEST_F(Fixture, PressIsHeldForTheFrameItArrivesInEvenWithItsRelease) {
     std::vector<bool> held;
     struct Watch : eng::Behaviour {

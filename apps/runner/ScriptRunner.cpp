@@ -1,4 +1,4 @@
-// Script commands: tap, type, key, frames, print, expect, screen, shown, hidden, list, shot.
+// Script commands: tap, drag, wheel, type, key, frames, print, expect, screen, shown, hidden, list, shot.
 #include "apps/runner/ScriptRunner.h"
 
 #include <cmath>
@@ -84,7 +84,8 @@ ScriptRunner::commands() {
         {"print", &ScriptRunner::doText},    {"expect", &ScriptRunner::doText},
         {"screen", &ScriptRunner::doScreen}, {"shown", &ScriptRunner::doShown},
         {"hidden", &ScriptRunner::doShown},  {"list", &ScriptRunner::doList},
-        {"shot", &ScriptRunner::doShot},
+        {"shot", &ScriptRunner::doShot},     {"drag", &ScriptRunner::doScroll},
+        {"wheel", &ScriptRunner::doScroll},
     };
     return table;
 }
@@ -127,6 +128,43 @@ int ScriptRunner::doTap(Line& l) {
                     "control '" + name + "'" + (n > 1 ? " number " + std::to_string(n) : "") + " " + why +
                         " on screen " + backend_.engine().screenName());
     tap(control);
+    return Ok;
+}
+
+// drag NAME DY [N]: a finger pressed on the N-th shown element called NAME moves DY px down (up when
+// negative) over ten frames and lifts. wheel NAME DY [N]: the wheel over it, DY px further down.
+int ScriptRunner::doScroll(Line& l) {
+    std::string name;
+    float dy = 0;
+    int n = 1;
+    if (!(l.args >> name >> dy)) return fail(BadScript, l.number, l.cmd + " needs an element name and a distance");
+    if (!(l.args >> std::ws).eof() && !(l.args >> n)) return fail(BadScript, l.number, l.cmd + ": bad index");
+    if (n < 1) return fail(BadScript, l.number, l.cmd + ": index counts from 1");
+    eng::Engine& engine = backend_.engine();
+    std::vector<ui::Element*> shown;
+    if (eng::Scene* scene = engine.scene())
+        for (ui::Element* e : ui::elementsNamed(scene->root(), name))
+            if (e->isShown()) shown.push_back(e);
+    if (int(shown.size()) < n)
+        return fail(BadScript, l.number, "no shown element '" + name + "' on screen " + engine.screenName());
+    ui::Element& e = *shown[n - 1];
+    if (engine.scene()->canvas().reach(e).offScreen)
+        return fail(BadScript, l.number, "element '" + name + "' is off screen on screen " + engine.screenName());
+    const ui::Rect r = e.rect();
+    const float s = engine.scene()->canvas().scale(), x = r.cx() * s, y = r.cy() * s;
+    if (l.cmd == "wheel") {
+        engine.wheel(x, y, dy);
+        backend_.frame(frameSeconds);
+        return Ok;
+    }
+    engine.pointerDown(x, y);
+    backend_.frame(frameSeconds);
+    for (int i = 1; i <= 10; ++i) {
+        engine.pointerMove(x, y + dy * float(i) / 10);
+        backend_.frame(frameSeconds);
+    }
+    engine.pointerUp(x, y + dy);
+    backend_.frame(frameSeconds);
     return Ok;
 }
 

@@ -33,6 +33,7 @@ class ScriptRunner {
     struct Line;
     static const std::vector<std::pair<std::string, int (ScriptRunner::*)(Line&)>>& commands();
     int doTap(Line& l);
+    int doScroll(Line& l);
     int doType(Line& l);
     int doKey(Line& l);
     int doFrames(Line& l);

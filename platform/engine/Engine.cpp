@@ -2,6 +2,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/services/Services.h"
@@ -81,6 +82,11 @@ void Engine::pointerUp(float px, float py) {
 }
 void Engine::pointerMove(float px, float py) {
     pending_.push_back({Pending::Move, px, py, {}, false});
+}
+void Engine::wheel(float px, float py, float dy) {
+    Pending p{Pending::Wheel, px, py, {}, false};
+    p.dy = dy;
+    pending_.push_back(p);
 }
 void Engine::typeText(std::string_view utf8) {
     pending_.push_back({Pending::Text, 0, 0, std::string(utf8), false});
@@ -229,10 +235,23 @@ void Engine::deliver(const Pending& p) {
             pressed_ = target->shared_from_this();
         else
             pressed_.reset();
+        dragging_ = false;
+        dragged_.reset();
+        if (scene_) {
+            const float s = scene_->canvas_.scale();
+            if (ui::Element* sc = scene_->canvas_.scrollerAt(p.x / s, p.y / s)) dragged_ = sc->shared_from_this();
+        }
+        dragY_ = lastY_ = p.y;
         break;
     }
     case Pending::Up: {
         in.pointerHeld = false;
+        dragged_.reset();
+        if (dragging_) { // the press scrolled: it taps nothing
+            dragging_ = false;
+            pressed_.reset();
+            break;
+        }
         auto pressed = pressed_.lock();
         pressed_.reset();
         if (!pressed || !pressed->isShown()) break;
@@ -246,7 +265,23 @@ void Engine::deliver(const Pending& p) {
         }
         break;
     }
-    case Pending::Move:
+    case Pending::Move: {
+        auto sc = dragged_.lock();
+        if (!sc || !in.pointerHeld || !scene_) break;
+        // A finger trembles: only a move past 10 CSS px is a drag.
+        if (!dragging_ && std::abs(p.y - dragY_) > 10 * ppc_) {
+            dragging_ = true;
+            pressed_.reset();
+        }
+        if (dragging_) sc->scrollBy((lastY_ - p.y) / scene_->canvas_.scale());
+        lastY_ = p.y;
+        break;
+    }
+    case Pending::Wheel:
+        if (scene_) {
+            const float s = scene_->canvas_.scale();
+            if (ui::Element* sc = scene_->canvas_.scrollerAt(p.x / s, p.y / s)) sc->scrollBy(p.dy / s);
+        }
         break;
     case Pending::Text:
         if (auto f = focused_.lock(); f && f->isShown()) f->insert(p.text);
@@ -352,6 +387,8 @@ void Engine::doLoad(const std::string& name) {
         scene_.reset();
     }
     pressed_.reset();
+    dragged_.reset();
+    dragging_ = false;
     focused_.reset();
     auto scene = std::make_unique<Scene>(name);
     scene->canvas_.setPixelSize(pw_, ph_, ppc_);

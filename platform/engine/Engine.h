@@ -127,6 +127,8 @@ class Engine {
     void pointerDown(float px, float py);
     void pointerUp(float px, float py);
     void pointerMove(float px, float py);
+    // The wheel over (px, py): dy pixels, positive to see what lies further down.
+    void wheel(float px, float py, float dy);
     void typeText(std::string_view utf8);
     void keyBackspace();
     void keyReturn(bool down);
@@ -176,10 +178,11 @@ class Engine {
 
   private:
     struct Pending {
-        enum Kind { Down, Up, Move, Text, Backspace, Return, EndEdit, Tab, Space, Escape } kind;
+        enum Kind { Down, Up, Move, Wheel, Text, Backspace, Return, EndEdit, Tab, Space, Escape } kind;
         float x = 0, y = 0;
         std::string text;
         bool down = false;
+        float dy = 0; // the wheel's distance
     };
     void doLoad(const std::string& name);
     void deliver(const Pending& p);
@@ -195,6 +198,10 @@ class Engine {
     std::vector<Pending> pending_;
     std::vector<std::function<void()>> deferred_;
     std::weak_ptr<ui::Element> pressed_;
+    // A press on a scrolling container: once it has moved far enough it scrolls instead of tapping.
+    std::weak_ptr<ui::Element> dragged_;
+    float dragY_ = 0, lastY_ = 0;
+    bool dragging_ = false;
     std::weak_ptr<ui::TextField> focused_;
     gfx::Framebuffer fb_;
     int pw_ = int(base::kDesignWidth), ph_ = int(base::kDesignHeight);

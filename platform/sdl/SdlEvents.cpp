@@ -1,7 +1,8 @@
 // Events: left mouse button and one finger become the engine's pointer (in drawable pixels),
 // SDL text input becomes typed text, Backspace, Return, Tab (Shift+Tab), Space and Escape go through
 // as keys, and hiding or minimising the window pauses the game clock.
-// Limits: one pointer; other buttons, extra fingers, the wheel and other keys are ignored.
+// The wheel scrolls what lies under the mouse.
+// Limits: one pointer; other buttons, extra fingers and other keys are ignored.
 #include "platform/sdl/SdlBackend.h"
 
 namespace sdl {
@@ -33,6 +34,13 @@ EventResult EventPump::handle(const SDL_Event& e, eng::Engine& engine) {
             engine.pointerMove(float(e.motion.x) * geo_.scaleX, float(e.motion.y) * geo_.scaleY);
         break;
 
+    case SDL_MOUSEWHEEL: {
+        // One notch is about three lines of 16 px, in drawable pixels; flipped wheels report the other way.
+        float notches = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
+        engine.wheel(float(e.wheel.mouseX) * geo_.scaleX, float(e.wheel.mouseY) * geo_.scaleY,
+                     -notches * 48 * geo_.scaleY);
+        break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {

@@ -36,17 +36,37 @@ Element* Canvas::hit(float x, float y) {
     Element* top = nullptr;
     walk(*root_, [&](Element& e) {
         if (!e.active()) return Visit::SkipChildren;
-        if (e.raycastTarget() && e.rect().contains(x, y)) top = &e;
+        const bool inside = e.rect().contains(x, y);
+        if (e.raycastTarget() && inside) top = &e;
+        // What a scrolling container hides outside itself cannot be pressed.
+        if (e.scrolls() && !inside) return Visit::SkipChildren;
         return Visit::Continue;
     });
     return top;
+}
+
+Element* Canvas::scrollerAt(float x, float y) {
+    WalkGuard g(*this);
+    Element* found = nullptr;
+    walk(*root_, [&](Element& e) {
+        if (!e.active()) return Visit::SkipChildren;
+        if (!e.scrolls()) return Visit::Continue;
+        if (!e.rect().contains(x, y)) return Visit::SkipChildren;
+        if (e.scrollRange() > 0) found = &e;
+        return Visit::Continue;
+    });
+    return found;
 }
 
 Canvas::Reach Canvas::reach(Element& e) {
     Reach r;
     Rect box = e.rect();
     float x = box.cx(), y = box.cy();
-    if (!designRect().contains(x, y)) {
+    bool outside = !designRect().contains(x, y);
+    // Scrolled out of its container counts as off screen: scrolling brings it back.
+    for (Element* a = e.parent(); a && !outside; a = a->parent())
+        outside = a->scrolls() && !a->rect().contains(x, y);
+    if (outside) {
         r.offScreen = true;
         return r;
     }
@@ -114,14 +134,31 @@ gfx::IRect Canvas::draw(gfx::Framebuffer& fb) {
     if (clip.empty()) return {};
     WalkGuard g(*this);
     gfx::clear(fb, clip, background);
-    const Element* ring = focusRing();
-    walk(*root_, [&](Element& e) {
-        if (!e.active()) return Visit::SkipChildren;
-        e.draw(fb, clip, scale_);
-        if (&e == ring) drawRing(fb, clip, e);
-        return Visit::Continue;
-    });
+    drawTree(fb, clip, *root_, focusRing());
     return clip;
+}
+
+void Canvas::drawTree(gfx::Framebuffer& fb, const gfx::IRect& clip, Element& e, const Element* ring) {
+    if (!e.active()) return;
+    e.draw(fb, clip, scale_);
+    if (&e == ring) drawRing(fb, clip, e);
+    // A scrolling container's children draw only inside it.
+    const gfx::IRect inner = e.scrolls() ? gfx::intersect(clip, e.pixelRect(scale_)) : clip;
+    if (inner.empty()) return;
+    for (auto& c : e.children())
+        drawTree(fb, inner, *c, ring);
+    if (e.scrolls()) drawScrollBar(fb, inner, e);
+}
+
+// A thin bar at the right edge, as long as the share of the content in view, where the view is.
+void Canvas::drawScrollBar(gfx::Framebuffer& fb, const gfx::IRect& clip, const Element& e) const {
+    const float range = e.scrollRange();
+    if (range <= 0) return;
+    const Rect r = e.rect();
+    const float w = 4 * unitsPerCss(), len = r.h * r.h / (r.h + range);
+    const float y = r.y + (r.h - len) * e.scrollY() / range;
+    const float s = scale_;
+    gfx::fillRoundRect(fb, clip, (r.x + r.w - w) * s, y * s, w * s, len * s, w / 2 * s, {34, 28, 51, 110});
 }
 
 void Canvas::checkEditable(const char* what) const {

@@ -43,6 +43,8 @@ class Canvas {
         bool clear() const { return !offScreen && !coveredBy && !missed; }
     };
     Reach reach(Element& e);
+    // The innermost shown scrolling container under a design point that has something to scroll.
+    Element* scrollerAt(float x, float y);
 
     // The control the keyboard is on, drawn with a ring inside its edge (none: no ring).
     void setFocusRing(Element* e);
@@ -67,6 +69,8 @@ class Canvas {
 
   private:
     void drawRing(gfx::Framebuffer& fb, const gfx::IRect& clip, const Element& e) const;
+    void drawTree(gfx::Framebuffer& fb, const gfx::IRect& clip, Element& e, const Element* ring);
+    void drawScrollBar(gfx::Framebuffer& fb, const gfx::IRect& clip, const Element& e) const;
     ElementPtr root_;
     int pw_ = int(base::kDesignWidth), ph_ = int(base::kDesignHeight);
     float dw_ = base::kDesignWidth, dh_ = base::kDesignHeight, scale_ = 1, ppc_ = 1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/base/DesignSize.h"
@@ -67,6 +68,43 @@ void Element::setOutline(const Color& c, float width) {
 }
 
 Rect Element::rect() const {
+    Rect r = unscrolledRect();
+    if (parent_ && parent_->scrolls_) r.y -= parent_->scrollY();
+    return r;
+}
+
+void Element::setScrolls(bool on) {
+    scrolls_ = on;
+    markDirty();
+}
+
+float Element::scrollRange() const {
+    if (!scrolls_) return 0;
+    const Rect box = rect();
+    float bottom = box.y;
+    for (const auto& c : children_)
+        if (c->active_) {
+            Rect r = c->unscrolledRect();
+            bottom = std::max(bottom, r.y + r.h);
+        }
+    if (layout_ != Layout::None) bottom += spacing_;
+    return std::max(0.f, bottom - (box.y + box.h));
+}
+
+float Element::scrollY() const {
+    return scrolls_ ? std::clamp(scroll_, 0.f, scrollRange()) : 0.f;
+}
+
+bool Element::scrollBy(float dy) {
+    const float before = scrollY();
+    const float after = std::clamp(before + dy, 0.f, scrollRange());
+    scroll_ = after;
+    if (after == before) return false;
+    markDirty();
+    return true;
+}
+
+Rect Element::unscrolledRect() const {
     Rect p;
     if (!parent_) {
         p = canvas_ ? canvas_->designRect() : Rect{0, 0, base::kDesignWidth, base::kDesignHeight};
@@ -116,6 +154,10 @@ void Element::addChild(const ElementPtr& child) {
     if (child->parent_) throw std::logic_error("element '" + child->name_ + "' already has a parent");
     child->parent_ = this;
     children_.push_back(child);
+    if (scrolls_) {
+        scroll_ = std::numeric_limits<float>::max(); // the newest child in view
+        markDirty();
+    }
     if (layout_ != Layout::None) markDirty(); // siblings after it may move
     child->markDirty();
 }

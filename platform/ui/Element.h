@@ -60,6 +60,17 @@ class Element : public std::enable_shared_from_this<Element> {
     void onEscape(std::function<void()> action) { escape_ = std::move(action); }
     const std::function<void()>& escapeAction() const { return escape_; }
 
+    // A scrolling container: its children move up by the scroll offset and show only inside it. A child
+    // added later scrolls into view.
+    void setScrolls(bool on);
+    bool scrolls() const { return scrolls_; }
+    // How far the children reach below the container (0: they fit), and the offset within that.
+    float scrollRange() const;
+    float scrollY() const;
+    // Moves the content up by dy design units (down when negative), within the range; false when it
+    // could not move.
+    bool scrollBy(float dy);
+
     Element* parent() const { return parent_; }
     const std::vector<ElementPtr>& children() const { return children_; }
     void addChild(const ElementPtr& child);
@@ -88,6 +99,8 @@ class Element : public std::enable_shared_from_this<Element> {
 
   private:
     friend class Canvas;
+    // The rectangle before the parent's scroll offset.
+    Rect unscrolledRect() const;
     std::string name_;
     bool active_ = true;
     bool raycast_ = false;
@@ -101,6 +114,8 @@ class Element : public std::enable_shared_from_this<Element> {
     Color outline_{0, 0, 0, 0};
     float outlineWidth_ = 0;
     float radius_ = 0;
+    bool scrolls_ = false;
+    float scroll_ = 0; // may exceed the range (following the newest child): read through scrollY()
     std::function<void()> escape_;
     Element* parent_ = nullptr;
     Canvas* canvas_ = nullptr; // set on the root only

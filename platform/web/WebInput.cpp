@@ -1,4 +1,4 @@
-// Input: touch and mouse on the canvas, in framebuffer pixels. One finger is followed at a time.
+// Input: touch, mouse and wheel on the canvas, in framebuffer pixels. One finger is followed at a time.
 // A press runs a frame at once; a release runs its frame inside the touchend/mouseup handler, so what
 // a tap does (focus the name input, unlock audio, share, open a link) happens within the user gesture
 // that browsers require for it. Keys: see jsInstallKeys.
@@ -127,6 +127,16 @@ EM_JS(void, jsInstallKeys, (), {
 });
 // clang-format on
 
+EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void*) {
+    Backend& b = Backend::current();
+    Point p = toPixels(b, e->mouse.targetX, e->mouse.targetY);
+    // Lines and pages as CSS px, then device pixels.
+    double css = e->deltaY * (e->deltaMode == DOM_DELTA_LINE ? 16 : e->deltaMode == DOM_DELTA_PAGE ? 400 : 1);
+    b.engine().wheel(p.x, p.y, float(css * b.pixelsPerCssY()));
+    b.requestFrame();
+    return EM_TRUE; // the page itself does not scroll
+}
+
 } // namespace
 
 void Backend::installInput() {
@@ -139,6 +149,7 @@ void Backend::installInput() {
     emscripten_set_mousedown_callback(canvas, nullptr, EM_FALSE, onMouse);
     emscripten_set_mouseup_callback(canvas, nullptr, EM_FALSE, onMouse);
     emscripten_set_mousemove_callback(canvas, nullptr, EM_FALSE, onMouse);
+    emscripten_set_wheel_callback(canvas, nullptr, EM_FALSE, onWheel);
 }
 
 } // namespace web
