@@ -146,6 +146,14 @@ const std::vector<State>& states() {
              g.script(
                  "tap OpenSettings\ntap CountdownLonger\ntap ToggleVibration\nexpect countdownValue 10 s");
          }},
+        {"title_resume",
+         [](Game& g) {
+             // A game stopped after its first verdict, offered on the next start.
+             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, {"Tout doux"});
+             g.script("tap CloseFirstPanel\nframes 24\ntap Valide");
+             g.title();
+             g.script("shown ResumeGame");
+         }},
         {"packs", [](Game& g) { modes(g); }},
         {"packs_adult",
          [](Game& g) {
