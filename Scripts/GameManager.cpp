@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Scripts/CustomCategories.h"
 #include "Scripts/MenuSelector.h"
 #include "Scripts/PhraseMaker.h"
 #include "Scripts/PhraseManager.h"
@@ -19,6 +20,7 @@ void GameManager::Awake() {
 void GameManager::Start() {
     maxPlayer = 8;
     OfferKeptGame();
+    OfferSharedCustom();
 }
 
 void GameManager::Update() {
@@ -116,8 +118,11 @@ namespace {
 // Whether the packs of the kept pool still hold what they held.
 bool promptsStillThere(const KeptGame& game) {
     PhraseMaker catalogue; // a private copy: the catalogue's owner lives on the play screen
-    catalogue.Start();
-    return PhraseManager::PoolStillThere(game, catalogue.PhraseList);
+    catalogue.InitializeToutDoux();
+    catalogue.InitializeNoLimit();
+    catalogue.InitializeCulture();
+    catalogue.InitializeCustom(MenuSelector::LoadCustomList());
+    return PhraseManager::PoolStillThere(game, catalogue);
 }
 } // namespace
 
@@ -159,8 +164,50 @@ void GameManager::ResumeGame() {
         m->color = p.color;
         packs->ModeList.push_back(m);
     }
+    packs->CustomList = MenuSelector::LoadCustomList(&packs->customUsed);
     eng::detach(*packs); // outside any screen: the next pack screen takes over
     MenuSelector::Instance.ptr = packs;
     TurnManager::resumeNext = keptGame;
     eng::Engine::current().loadScreen("Play");
+}
+
+// ---- a shared list of « Mes catégories » ----
+
+void GameManager::OfferSharedCustom() {
+    const custom::LinkContent link = custom::readLink(custom::takeOpeningLink());
+    if (!link.present) return;
+    std::string line;
+    sharedEntries.clear();
+    if (!link.problem.empty()) {
+        line = link.problem;
+    } else {
+        std::vector<std::string> mine = MenuSelector::LoadCustomList();
+        const size_t before = mine.size();
+        custom::merge(mine, link.entries);
+        // Only what would really be added: repeats and refused entries are not counted.
+        sharedEntries.assign(mine.begin() + long(before), mine.end());
+        line = sharedEntries.empty()
+                   ? "Tu as déjà toutes les catégories de ce lien."
+                   : "Ajouter " + custom::countText(sharedEntries.size()) + " de tes amis ?";
+    }
+    svc::log("lien de catégories : " + line);
+    if (auto t = importText.lock()) t->setText(line);
+    if (auto b = importAccept.lock()) b->setActive(!sharedEntries.empty());
+    if (auto p = importPanel.lock()) p->setActive(true);
+}
+
+void GameManager::AcceptSharedCustom() {
+    if (!sharedEntries.empty()) {
+        std::vector<std::string> mine = MenuSelector::LoadCustomList();
+        const size_t added = custom::merge(mine, sharedEntries);
+        (void)save::saveTextList(std::string(save::kCustomListKey), mine);
+        svc::log(custom::countText(added) + " ajoutées à « Mes catégories »");
+        sharedEntries.clear();
+    }
+    if (auto p = importPanel.lock()) p->setActive(false);
+}
+
+void GameManager::RefuseSharedCustom() {
+    sharedEntries.clear();
+    if (auto p = importPanel.lock()) p->setActive(false);
 }

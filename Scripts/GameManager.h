@@ -46,8 +46,17 @@ class GameManager : public eng::Behaviour {
     std::shared_ptr<const KeptGame> keptGame;
     void ResumeGame();
 
+    // A list of « Mes catégories » the game was opened with: offered once, on this screen.
+    ui::Handle<ui::Element> importPanel;
+    ui::Handle<ui::Label> importText;
+    ui::Handle<ui::Element> importAccept; // hidden when there is nothing to add
+    std::vector<std::string> sharedEntries;
+    void AcceptSharedCustom();
+    void RefuseSharedCustom();
+
   private:
     void OfferKeptGame();
+    void OfferSharedCustom();
     // Starting something else on this screen means the kept game is given up.
     void DropKeptGame();
 };

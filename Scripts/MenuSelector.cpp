@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Scripts/AdultGate.h"
+#include "Scripts/CustomCategories.h"
 #include "Scripts/PackNames.h"
 #include "platform/services/Services.h"
 #include "save/GameSave.h"
@@ -54,7 +55,8 @@ std::string mend(Packs& stored, const Packs& authored) {
     for (auto& a : authored)
         if (a && std::find(seen.begin(), seen.end(), a.get()) == seen.end()) {
             mended.push_back(a);
-            notes.push_back("missing \"" + a->name + "\" added");
+            // A list from before « Mes catégories » existed, or never used it: nothing to say.
+            if (a->name != packs::Custom) notes.push_back("missing \"" + a->name + "\" added");
         }
     stored = std::move(mended);
     std::string said;
@@ -69,8 +71,16 @@ void MenuSelector::Awake() {
 }
 
 void MenuSelector::Start() {
+    CustomList = LoadCustomList(&customUsed);
     RefreshPackTiles();
     LoadMode();
+    // A pack with nothing to draw cannot stay ticked, whatever the stored list says.
+    if (CustomList.empty())
+        for (auto& mode : ModeList)
+            if (mode && mode->name == packs::Custom && mode->selected) {
+                mode->selected = false;
+                RefreshPackTiles();
+            }
 }
 
 void MenuSelector::Toggle(const char* pack) {
@@ -98,6 +108,10 @@ void MenuSelector::RefreshPackTiles() {
         if (auto tile = std::dynamic_pointer_cast<ui::Image>(mode->image.lock())) tile->setTint(ui::kWhite);
         if (auto tick = mode->selected_icon.lock()) tick->setActive(mode->selected);
     }
+    if (auto count = customCount.lock())
+        count->setText(CustomList.empty()
+                           ? "Vide : touche le crayon"
+                           : custom::countText(CustomList.size()));
 }
 
 void MenuSelector::LoadMode() {
@@ -124,8 +138,11 @@ void MenuSelector::LoadMode() {
 }
 
 void MenuSelector::SaveMode() {
+    // Until « Mes catégories » is used the stored list is the one of the three built-in packs, as before.
+    auto stored = ModeList;
+    if (!customUsed) std::erase_if(stored, [](const auto& m) { return m && m->name == packs::Custom; });
     // A failed save has logged its line; the game goes on with the list in memory.
-    (void)save::saveModeList(std::string(save::kModeListKey), ModeList, references.get());
+    (void)save::saveModeList(std::string(save::kModeListKey), stored, references.get());
 }
 
 void MenuSelector::GoToPlay() {
@@ -143,4 +160,165 @@ void MenuSelector::GoToPlay() {
 
 void MenuSelector::GoToTitle() {
     eng::Engine::current().loadScreen("Title");
+}
+
+// ---- « Mes catégories » ----
+
+std::vector<std::string> MenuSelector::LoadCustomList(bool* found) {
+    if (found) *found = false;
+    const std::string key(save::kCustomListKey);
+    auto has = save::hasKeyChecked(key);
+    if (!has.ok() || !has.value()) return {};
+    auto loaded = save::loadTextList(key);
+    if (!loaded.ok()) {
+        svc::log(std::string("CustomList not loaded (") + store::codeName(loaded.error().code) +
+                 "): " + loaded.error().message);
+        return {};
+    }
+    if (found) *found = true;
+    // What a file holds is cleaned and checked as if it were typed.
+    std::vector<std::string> list;
+    custom::merge(list, loaded.value());
+    return list;
+}
+
+void MenuSelector::SaveCustom() {
+    customUsed = true;
+    (void)save::saveTextList(std::string(save::kCustomListKey), CustomList);
+}
+
+void MenuSelector::CustomSelected() {
+    // An empty pack has nothing to draw: it cannot be ticked (its tile says how to fill it).
+    bool ticking = false;
+    for (auto& mode : ModeList)
+        if (mode->name == packs::Custom) ticking = !mode->selected;
+    if (ticking && CustomList.empty()) {
+        EditCustom();
+        return;
+    }
+    Toggle(packs::Custom);
+}
+
+void MenuSelector::EditCustom() {
+    if (auto p = customPanel.lock()) p->setActive(true);
+    if (auto r = customRefusal.lock()) r->setText("");
+    customFirst = 0;
+    RefreshCustom();
+}
+
+void MenuSelector::CloseCustom() {
+    if (auto p = customPanel.lock()) p->setActive(false);
+    RefreshPackTiles();
+}
+
+void MenuSelector::SubmitCustom() {
+    if (!svc::input().returnHeld) return;
+    const size_t before = CustomList.size();
+    AddCustom();
+    // Ready for the next entry (on a phone the keyboard stays up), while there is room.
+    if (CustomList.size() > before && CustomList.size() < custom::kMaxEntries)
+        if (auto input = customInput.lock()) eng::Engine::current().focusField(input);
+}
+
+void MenuSelector::AddCustom() {
+    auto input = customInput.lock();
+    if (!input) return;
+    const std::string entry = custom::clean(input->text());
+    if (entry.empty()) return;
+    const std::string why = custom::refusal(CustomList, entry);
+    if (auto r = customRefusal.lock()) r->setText(why);
+    if (!why.empty()) return;
+    CustomList.push_back(entry);
+    SaveCustom();
+    input->setText("");
+    // The page that shows the new entry.
+    customFirst = int(CustomList.size() - 1) / customRows * customRows;
+    RefreshCustom();
+}
+
+void MenuSelector::DeleteCustom(ui::Element* row) {
+    auto container = customEntries.lock();
+    if (!container || !row || row->parent() != container.get()) return;
+    auto& rows = container->children();
+    size_t at = 0;
+    while (at < rows.size() && rows[at].get() != row)
+        ++at;
+    const size_t index = size_t(customFirst) + at;
+    if (index >= CustomList.size()) return;
+    svc::log("catégorie " + CustomList[index] + " supprimée");
+    CustomList.erase(CustomList.begin() + long(index));
+    SaveCustom();
+    // An emptied pack is no longer ticked: it has nothing left to draw.
+    if (CustomList.empty())
+        for (auto& mode : ModeList)
+            if (mode->name == packs::Custom) mode->selected = false;
+    if (customFirst >= int(CustomList.size()) && customFirst > 0) customFirst -= customRows;
+    RefreshCustom();
+    RefreshPackTiles();
+}
+
+void MenuSelector::SetCustomRows(int rows) {
+    rows = std::max(1, rows);
+    customFirst = customFirst / rows * rows;
+    customRows = rows;
+    RefreshCustom();
+}
+
+void MenuSelector::CustomPreviousPage() {
+    if (customFirst == 0) return;
+    customFirst = std::max(0, customFirst - customRows);
+    RefreshCustom();
+}
+
+void MenuSelector::CustomNextPage() {
+    if (customFirst + customRows >= int(CustomList.size())) return;
+    customFirst += customRows;
+    RefreshCustom();
+}
+
+void MenuSelector::RefreshCustom() {
+    auto container = customEntries.lock();
+    auto tmpl = customRow.lock();
+    if (!container || !tmpl) return;
+    // Rows are rebuilt after the frame's walk: a tap on a row's own delete button starts this.
+    std::weak_ptr<MenuSelector> self = std::static_pointer_cast<MenuSelector>(shared_from_this());
+    eng::Engine::current().deferToEndOfFrame([self] {
+        auto me = self.lock();
+        if (!me || me->destroyed()) return;
+        auto container = me->customEntries.lock();
+        auto tmpl = me->customRow.lock();
+        if (!container || !tmpl) return;
+        while (!container->children().empty())
+            container->children().back()->destroy();
+        const int n = int(me->CustomList.size());
+        for (int i = me->customFirst; i < n && i < me->customFirst + me->customRows; ++i) {
+            auto row = tmpl->clone();
+            row->setActive(true);
+            if (auto text = row->findAs<ui::Label>("custom_text")) text->setText(me->CustomList[size_t(i)]);
+            if (auto del = row->findAs<ui::Button>("DeleteCustom"))
+                del->addListener(me, &MenuSelector::DeleteCustom, row.get());
+            container->addChild(row);
+        }
+        if (auto page = me->customPage.lock()) {
+            const int pages = std::max(1, (n + me->customRows - 1) / me->customRows);
+            page->setText(std::to_string(me->customFirst / me->customRows + 1) + " / " + std::to_string(pages));
+        }
+    });
+}
+
+void MenuSelector::ShareCustom() {
+    if (CustomList.empty()) {
+        if (auto r = customRefusal.lock()) r->setText("Ajoute d'abord une catégorie à partager.");
+        return;
+    }
+    const std::string link = custom::linkFor(gameUrl, CustomList);
+    if (link.size() > custom::kMaxLinkBytes) {
+        if (auto r = customRefusal.lock())
+            r->setText("Liste trop longue pour un lien : retire quelques catégories.");
+        return;
+    }
+    svc::ShareRequest request;
+    request.subject = "Brindel";
+    request.text = link;
+    svc::share(request);
 }

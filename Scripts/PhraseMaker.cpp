@@ -1,6 +1,7 @@
 // Builds the catalogue from the fixed tables, in pack order; nothing is read from a file.
 #include "Scripts/PhraseMaker.h"
 
+#include "Scripts/MenuSelector.h"
 #include "Scripts/PackNames.h"
 #include "Scripts/PhraseTables.h"
 
@@ -22,6 +23,13 @@ void PhraseMaker::Start() {
     InitializeToutDoux();
     InitializeNoLimit();
     InitializeCulture();
+    if (MenuSelector::Instance) InitializeCustom(MenuSelector::Instance->CustomList);
+}
+
+void PhraseMaker::InitializeCustom(const std::vector<std::string>& entries) {
+    CustomList.clear();
+    for (auto& e : entries)
+        CustomList.push_back(std::make_shared<PhraseData>(packs::Custom, e));
 }
 
 void PhraseMaker::InitializeToutDoux() {

@@ -6,6 +6,7 @@
 
 #include "Scripts/GameSettings.h"
 #include "Scripts/MenuSelector.h"
+#include "Scripts/PackNames.h"
 #include "Scripts/PhraseMaker.h"
 #include "Scripts/TurnManager.h"
 #include "platform/services/Services.h"
@@ -27,12 +28,19 @@ void PhraseManager::CreateModeList() {
         svc::log("Partie reprise impossible : une catégorie n'existe plus, nouvelle partie");
         ModeList.clear();
     }
-    if (MenuSelector::Instance && PhraseMaker::Instance)
+    if (MenuSelector::Instance && PhraseMaker::Instance) {
+        bool custom = false;
         for (auto& mode : MenuSelector::Instance->ModeList) {
             if (!mode->selected) continue;
+            custom = custom || mode->name == packs::Custom;
             for (auto& entry : PhraseMaker::Instance->PhraseList)
                 if (entry->category == mode->name) ModeList.push_back(entry);
         }
+        // The group's own entries come after every built-in pack's, in the order they were added.
+        if (custom)
+            ModeList.insert(ModeList.end(), PhraseMaker::Instance->CustomList.begin(),
+                            PhraseMaker::Instance->CustomList.end());
+    }
     if (tm) tm->Newturn();
 }
 
@@ -73,8 +81,11 @@ std::string digestOf(const Entries& entries) {
     return KeptGame::Digest(phrases);
 }
 
-const Entries* catalogue() {
-    return PhraseMaker::Instance ? &PhraseMaker::Instance->PhraseList : nullptr;
+// The catalogue followed by the group's own entries: every record a pool may hold.
+Entries everyEntry(const PhraseMaker& maker) {
+    Entries all = maker.PhraseList;
+    all.insert(all.end(), maker.CustomList.begin(), maker.CustomList.end());
+    return all;
 }
 } // namespace
 
@@ -91,9 +102,8 @@ void PhraseManager::KeepPool(KeptGame& game) const {
 }
 
 void PhraseManager::KeepPoolAfresh(KeptGame& game) const {
-    const Entries* all = catalogue();
-    if (!all) return;
-    auto packs = byPack(*all);
+    if (!PhraseMaker::Instance) return;
+    auto packs = byPack(everyEntry(*PhraseMaker::Instance));
     // Where each record stands in its pack.
     std::map<const PhraseData*, int32_t> place;
     for (auto& [name, entries] : packs)
@@ -120,8 +130,8 @@ void PhraseManager::KeepPoolAfresh(KeptGame& game) const {
     }
 }
 
-bool PhraseManager::PoolStillThere(const KeptGame& game, const Entries& all) {
-    auto packs = byPack(all);
+bool PhraseManager::PoolStillThere(const KeptGame& game, const PhraseMaker& maker) {
+    auto packs = byPack(everyEntry(maker));
     for (auto& c : game.contents) {
         auto it = packs.find(c.pack);
         if (it == packs.end() || int32_t(it->second.size()) != c.entries || digestOf(it->second) != c.digest)
@@ -131,9 +141,8 @@ bool PhraseManager::PoolStillThere(const KeptGame& game, const Entries& all) {
 }
 
 bool PhraseManager::RestorePool(const KeptGame& game) {
-    const Entries* all = catalogue();
-    if (!all || !PoolStillThere(game, *all)) return false;
-    auto packs = byPack(*all);
+    if (!PhraseMaker::Instance || !PoolStillThere(game, *PhraseMaker::Instance)) return false;
+    auto packs = byPack(everyEntry(*PhraseMaker::Instance));
     ModeList.clear();
     for (auto& run : game.pool) {
         const Entries& entries = packs[run.pack];

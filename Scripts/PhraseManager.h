@@ -8,6 +8,7 @@
 #include "Scripts/PromptHistory.h"
 #include "platform/engine/Engine.h"
 
+class PhraseMaker;
 class TurnManager;
 
 class PhraseManager : public eng::Behaviour {
@@ -26,8 +27,7 @@ class PhraseManager : public eng::Behaviour {
     // The pool as a kept game holds it: stretches of each pack's entries, and what each pack held.
     void KeepPool(KeptGame& game) const;
     // Whether a kept game's pool can be rebuilt from this catalogue (its packs hold what they held).
-    static bool PoolStillThere(const KeptGame& game,
-                               const std::vector<std::shared_ptr<PhraseData>>& catalogue);
+    static bool PoolStillThere(const KeptGame& game, const PhraseMaker& maker);
 
   private:
     // The pool of a resumed game, from the catalogue's own records; false when the packs changed.

@@ -1,5 +1,6 @@
 // The desktop program: the game in a window, from the title screen.
-//   brindel-desktop [--size WxH] [--data-dir DIR]
+//   brindel-desktop [--size WxH] [--data-dir DIR] [LINK]
+//   LINK: an address of the game, such as a shared list of « Mes catégories »
 // Environment, for tests and the start-up bench:
 //   BRINDEL_LOG=FILE           every log line also goes to FILE
 //   BRINDEL_TRACE=1            also log the back end's state changes (text input, pause, screens)
@@ -12,13 +13,14 @@
 #include <cstring>
 #include <string>
 
+#include "Scripts/CustomCategories.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scenes/Scenes.h"
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: brindel-desktop [--size WxH] [--data-dir DIR]\n");
+    std::fprintf(stderr, "usage: brindel-desktop [--size WxH] [--data-dir DIR] [LINK]\n");
     return 2;
 }
 
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
         double v = std::strtod(at, &end);
         if (end != at && v > 0) o.launchedAt = v;
     }
+    std::string link;
     for (int i = 1; i < argc; ++i) {
         std::string k = argv[i];
         bool more = i + 1 < argc;
@@ -48,6 +51,8 @@ int main(int argc, char** argv) {
             }
         } else if (k == "--data-dir" && more) {
             o.dataDir = argv[++i];
+        } else if (link.empty() && k.rfind("--", 0) != 0) {
+            link = k;
         } else {
             return usage();
         }
@@ -59,6 +64,7 @@ int main(int argc, char** argv) {
 
     sdl::Backend backend(o);
     if (!backend.ok()) return 1;
+    custom::setOpeningLink(link);
     scenes::start(backend.engine());
     return backend.run();
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/CustomCategories.h"
 #include "Scripts/PackNames.h"
 #include "Scripts/PhraseMaker.h"
 #include "Scripts/PhraseTables.h"
@@ -25,7 +26,7 @@ int usage() {
         << "usage:\n"
            "  brindel-headless script FILE [--seed N] [--players \"A,B\"] [--packs \"Tout doux,Culture G\"]\n"
            "                          [--save-dir DIR] [--log FILE] [--effects FILE] [--size WxH]\n"
-           "                          [--store-url URL] [--page-url URL]\n"
+           "                          [--store-url URL] [--page-url URL] [--link ADDRESS]\n"
            "                          [--no-vibration] [--reduced-motion]\n"
            "  brindel-headless demo [--seed N] [--save-dir DIR]\n"
            "  brindel-headless catalogue [themes]\n"
@@ -52,6 +53,7 @@ struct Args {
     std::string file;
     headless::Backend::Options options;
     std::string players, packs;
+    std::string link; // as if the game were opened with this address
     bool hasPlayers = false, hasPacks = false;
 };
 
@@ -80,6 +82,8 @@ bool parse(int argc, char** argv, int from, Args& a, bool wantFile) {
         } else if (k == "--page-url") {
             if (!value(v)) return false;
             settings::setPageUrl(v);
+        } else if (k == "--link") {
+            if (!value(a.link)) return false;
         } else if (k == "--save-dir") {
             if (!value(a.options.saveDir)) return false;
         } else if (k == "--cache-dir") {
@@ -113,6 +117,7 @@ bool parse(int argc, char** argv, int from, Args& a, bool wantFile) {
 }
 
 void start(headless::Backend& backend, const Args& a) {
+    custom::setOpeningLink(a.link);
     const bool onPlay = a.hasPlayers || a.hasPacks;
     if (onPlay) runner::setSharedState(runner::splitList(a.players), runner::splitList(a.packs));
     scenes::start(backend.engine(), onPlay ? "Play" : "Title");

@@ -1,4 +1,5 @@
 // The phone build's entry point: the web back end, then the game on it, for as long as the page is open.
+#include "Scripts/CustomCategories.h"
 #include "platform/web/WebBackend.h"
 #include "scenes/Scenes.h"
 #include "scenes/Settings.h"
@@ -9,6 +10,8 @@ int main() {
     backend.start();
     // A shared message brings friends to this very page.
     settings::setPageUrl(web::pageAddress());
+    // A friend's list of « Mes catégories » comes in the address's fragment.
+    custom::setOpeningLink(web::takePageFragment());
     scenes::start(backend.engine());
     backend.run();
     return 0;

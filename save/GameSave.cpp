@@ -71,6 +71,33 @@ store::Result<std::vector<std::shared_ptr<ModeData>>> loadModeList(const std::st
     return store.loadRecords<ModeData>(key, kModeListTag);
 }
 
+store::Result<std::vector<std::string>> loadTextList(const std::string& key) {
+    std::vector<std::string> list;
+    STORE_TRY(openStore().load(key, kTextListTag, [&](store::Reader& r) -> store::Status {
+        STORE_TRY(r.beginArray());
+        for (;;) {
+            auto more = r.nextElement();
+            if (!more.ok()) return more.error();
+            if (!more.value()) return {};
+            auto v = r.readString();
+            if (!v.ok()) return v.error();
+            list.push_back(std::move(v.value()));
+        }
+    }));
+    return list;
+}
+
+store::Status saveTextList(const std::string& key, const std::vector<std::string>& list) {
+    auto store = openStore();
+    return logged(key, store.save(key, kTextListTag, [&](store::Writer& w) -> store::Status {
+        w.beginArray();
+        for (auto& s : list)
+            w.string(s);
+        w.endArray();
+        return {};
+    }));
+}
+
 store::Status saveBool(const std::string& key, bool value) {
     auto store = openStore();
     return logged(key, store.saveBool(key, kBoolTag, value));

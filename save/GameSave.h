@@ -20,10 +20,13 @@ inline constexpr std::string_view kModeListKey = "ModeList";       // the packs 
 inline constexpr std::string_view kDidRateKey = "didrate";         // the player already rated the game
 inline constexpr std::string_view kCounterRateKey = "counterRate"; // games played since the rating prompt
 
+inline constexpr std::string_view kCustomListKey = "CustomList"; // « Mes catégories », once used
+
 // Type tags ("__type" of each entry).
 inline constexpr std::string_view kBoolTag = "bool";         // true / false
 inline constexpr std::string_view kIntTag = "int";           // 32-bit signed decimal
 inline constexpr std::string_view kModeListTag = "ModeList"; // array of ModeData records (ModeDataSaveType)
+inline constexpr std::string_view kTextListTag = "TextList"; // array of strings
 
 // The save file, in svc::dataDir().
 inline constexpr std::string_view kFileName = "brindel.sav";
@@ -43,12 +46,14 @@ store::Result<int32_t> loadCounter(const std::string& key);
 // they read empty and are written as null).
 store::Result<std::vector<std::shared_ptr<ModeData>>>
 loadModeList(const std::string& key, const store::ReferenceTable* references = nullptr);
+store::Result<std::vector<std::string>> loadTextList(const std::string& key);
 
 // A failed save logs one line, leaves the old file as it was and returns the error; the game goes on.
 store::Status saveBool(const std::string& key, bool value);
 store::Status saveInt(const std::string& key, int32_t value);
 store::Status saveModeList(const std::string& key, const std::vector<std::shared_ptr<ModeData>>& list,
                            const store::ReferenceTable* references = nullptr);
+store::Status saveTextList(const std::string& key, const std::vector<std::string>& list);
 
 // A store of its own in the save file's folder, through the same file calls and atomic write: what
 // the game keeps beyond the settings lives there, so the save file stays what the settings make it.

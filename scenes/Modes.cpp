@@ -2,11 +2,13 @@
 #include <memory>
 
 #include "Scripts/AdultGate.h"
+#include "Scripts/CustomCategories.h"
 #include "Scripts/MenuSelector.h"
 #include "Scripts/PackNames.h"
 #include "platform/store/ReferenceTable.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
+#include "scenes/Settings.h"
 
 using namespace kit;
 using ui::Placement;
@@ -18,6 +20,7 @@ const std::vector<PackInfo>& authoredPacks() {
         {packs::ToutDoux, {46, 170, 110, 255}, true, "Pour tout le monde, même les enfants"},
         {packs::CultureG, {52, 120, 230, 255}, false, "Cinéma, histoire, sciences : la tête bien pleine"},
         {packs::NoLimit, {222, 52, 92, 255}, false, "Pour adultes : trash, osé et sans filtre"},
+        {packs::Custom, {236, 128, 20, 255}, false, ""}, // its line is the count of its entries
     };
     return packs;
 }
@@ -37,11 +40,85 @@ std::vector<std::shared_ptr<ModeData>> authoredModeList() {
 namespace {
 struct Tile {
     std::shared_ptr<ui::Element> tile, stripe, name, blurb, tickBox;
+    std::shared_ptr<ui::Element> edit; // the pencil beside the group's own pack; none for the others
 };
 struct ModesWidgets {
     std::shared_ptr<ui::Element> title, hint, play, back;
+    std::weak_ptr<MenuSelector> menu;
     std::vector<Tile> tiles;
 };
+
+// « Mes catégories »: the editor over the pack screen.
+void buildCustomEditor(eng::Scene& s, const std::shared_ptr<MenuSelector>& menu) {
+    // The pack's colour, darkened to read well on white.
+    const ui::Color own = darker(toColor(authoredPacks()[3].color));
+    auto editor = panel(s, s.root(), "customPanel", Placement::fill(), kShade, 0, true);
+    auto card = panel(s, *editor, "customCard", Placement::fill(50, 60, 50, 60), kPaper, 60, true);
+    label(s, *card, "customTitle", Placement::band(40, 110, 50), packs::Custom, look(84, own));
+    label(s, *card, "customNote", Placement::band(150, 70, 50), "à lire après \"Cite 3\" : un nom au pluriel",
+          look(44, kInk));
+
+    auto field = s.widget<ui::TextField>(*card, "customInput", Placement{0, 0, 1, 0, 40, 240, -210, 380});
+    field->setColor(kPaper);
+    field->setRadius(45);
+    field->setOutline(own, 6);
+    field->setCharacterLimit(int(custom::kMaxLength));
+    field->setPlaceholder("surnoms de Julien");
+    ui::TextLook fieldLook = look(52, kInk, gfx::HAlign::Left, gfx::VAlign::Middle, 22);
+    fieldLook.padding = 36;
+    field->setLook(fieldLook);
+    std::weak_ptr<MenuSelector> weak = menu;
+    field->onEndEdit([weak](const std::string&) {
+        if (auto m = weak.lock(); m && !m->destroyed()) m->SubmitCustom();
+    });
+    button(s, *card, menu, &MenuSelector::AddCustom, "AddCustom", Placement{1, 0, 1, 0, -190, 240, -40, 380},
+           own, {}, true, gfx::Icon::Add);
+    auto refusal = label(s, *card, "customRefusal", Placement::band(390, 60, 50), "", look(40, kBad));
+
+    // One page of entries, each with its delete button.
+    auto rows = s.widget<ui::Element>(*card, "customEntries", Placement{0, 0, 1, 0, 40, 460, -40, 1020});
+    rows->setLayout(ui::Layout::VerticalStack, 10, 1);
+    auto row = s.widget<ui::Image>(*card, "customRow", Placement{0, 0, 1, 0, 0, 0, 0, 130});
+    row->setColor(kSoft);
+    row->setRadius(40);
+    label(s, *row, "custom_text", Placement::fill(36, 8, 170, 8), "",
+          look(44, kInk, gfx::HAlign::Left, gfx::VAlign::Middle, 22));
+    auto del = s.widget<ui::Button>(*row, "DeleteCustom", Placement{1, 0.5f, 1, 0.5f, -140, -63, -14, 63});
+    del->setColor(kPaper);
+    del->setRadius(63);
+    del->setIcon(gfx::Icon::Delete, kBad, 0.22f);
+    del->setOperation("DeleteCustom");
+    row->setActive(false);
+
+    const float pager = 1040;
+    button(s, *card, menu, &MenuSelector::CustomPreviousPage, "CustomPreviousPage",
+           Placement{0, 0, 0, 0, 40, pager, 200, pager + 130}, kSoft, {}, true, gfx::Icon::Back, kInk);
+    auto page = label(s, *card, "customPage", Placement{0, 0, 1, 0, 220, pager, -220, pager + 130}, "1 / 1",
+                      look(48, kInk));
+    auto next =
+        button(s, *card, menu, &MenuSelector::CustomNextPage, "CustomNextPage",
+               Placement{1, 0, 1, 0, -200, pager, -40, pager + 130}, kSoft, {}, true, gfx::Icon::Play, kInk);
+    (void)next;
+
+    // A list is passed on by a link to the phone build: without its address there is nothing to share.
+    const bool sharing = !settings::gameUrl().empty();
+    if (sharing)
+        button(s, *card, menu, &MenuSelector::ShareCustom, "ShareCustom",
+               Placement{0, 1, 0.5f, 1, 40, -200, -15, -40}, kInk, "Partager", true, gfx::Icon::Share);
+    button(s, *card, menu, &MenuSelector::CloseCustom, "CloseCustom",
+           Placement{sharing ? 0.5f : 0, 1, 1, 1, sharing ? 15.f : 40.f, -200, -40, -40}, own, "Fermer", true,
+           gfx::Icon::Tick);
+    closesOnEscape(*editor, menu, &MenuSelector::CloseCustom);
+    editor->setActive(false);
+
+    menu->customPanel = editor;
+    menu->customInput = field;
+    menu->customRefusal = refusal;
+    menu->customEntries = rows;
+    menu->customRow = row;
+    menu->customPage = page;
+    menu->gameUrl = settings::gameUrl();
+}
 
 void layoutModes(eng::Scene& s, const ModesWidgets& m) {
     const Frame f = frameOf(s);
@@ -81,8 +158,11 @@ void layoutModes(eng::Scene& s, const ModesWidgets& m) {
         const Tile& t = m.tiles[i];
         if (f.wide) {
             // Tiles in a row: the name on top, the line under it, the tick at the bottom right.
-            const float w = (f.w - 2 * mx - gap * float(n - 1)) / float(n);
+            // The pencil of the group's own pack closes the row, as tall as the tiles.
+            const float ew = f.atLeast(150);
+            const float w = (f.w - 2 * mx - gap * float(n) - ew) / float(n);
             const float h = tilesBottom - y;
+            if (t.edit) placeButton(*t.edit, at(mx + float(n) * (w + gap), y, ew, h));
             t.tile->setPlacement(at(mx + float(i) * (w + gap), y, w, h));
             t.name->setPlacement(Placement{0, 0, 1, 0, 80, 30, -30, 140});
             t.blurb->setPlacement(Placement{0, 0, 1, 1, 80, 150, -30, -tick - 50});
@@ -91,7 +171,13 @@ void layoutModes(eng::Scene& s, const ModesWidgets& m) {
             // Today's tiles on a tall phone; taller where large type needs a third line.
             const float h =
                 std::min(f.tall ? 290.f : 360.f, (tilesBottom - y - gap * float(n - 1)) / float(n));
-            t.tile->setPlacement(at(mx, y + float(i) * (h + gap), f.w - 2 * mx, h));
+            float w = f.w - 2 * mx;
+            if (t.edit) { // on its right
+                const float ew = f.atLeast(170);
+                w -= ew + gap;
+                placeButton(*t.edit, at(mx + w + gap, y + float(i) * (h + gap), ew, h));
+            }
+            t.tile->setPlacement(at(mx, y + float(i) * (h + gap), w, h));
             const float nameH = std::min(110.f, h * 0.38f);
             t.name->setPlacement(Placement{0, 0, 1, 0, 80, 24, -tick - 70, 24 + nameH});
             t.blurb->setPlacement(Placement{0, 0, 1, 1, 80, 30 + nameH, -tick - 70, -20});
@@ -99,6 +185,15 @@ void layoutModes(eng::Scene& s, const ModesWidgets& m) {
         }
         t.tickBox->setRadius(tick / 2);
     }
+    // Where four tiles leave too little room for a line on every pack (the smallest phones), the lines
+    // of the built-in packs go, all together; the group's own pack keeps its short one.
+    bool linesFit = true;
+    for (const Tile& t : m.tiles) {
+        t.blurb->setActive(true);
+        if (!t.edit) linesFit = linesFit && static_cast<ui::Label&>(*t.blurb).fit().fits;
+    }
+    for (const Tile& t : m.tiles)
+        if (!t.edit) t.blurb->setActive(linesFit);
 
     // The adult pack's question: a card in the middle, its two answers at the bottom.
     ui::Element& root = s.root();
@@ -114,6 +209,52 @@ void layoutModes(eng::Scene& s, const ModesWidgets& m) {
                     Placement{0, 1, 1, 1, 70, -2 * bh - 2 * gap, -70, -bh - 2 * gap});
         placeButton(*root.find("CancelAdult"), Placement{0, 1, 1, 1, 70, -bh - gap, -70, -gap});
     }
+    // The editor of « Mes catégories »: its card over the screen, no wider than it reads well, and as
+    // many entries a page as its height holds.
+    if (ui::Element* card = root.find("customCard")) {
+        const float cw = std::min(f.w - (f.tall ? 100 : 48), 1400.f);
+        const float ch = f.h - (f.tall ? 120 : 48);
+        card->setPlacement(at((f.w - cw) / 2, (f.h - ch) / 2, cw, ch));
+        const float pad = 40, gap = f.tall ? 20 : 12;
+        const float titleH = std::max(f.tall ? 110.f : 90.f, f.text * 1.6f),
+                    oneLine = std::max(70.f, f.text * 1.4f);
+        card->find("customTitle")->setPlacement(Placement::band(30, titleH, 50));
+        // The note on one line where it holds on one, else on two.
+        auto& note = static_cast<ui::Label&>(*card->find("customNote"));
+        note.setPlacement(Placement::band(30 + titleH, oneLine, 50));
+        const float noteH = note.fit().fits ? oneLine : 2 * oneLine;
+        note.setPlacement(Placement::band(30 + titleH, noteH, 50));
+        const float fieldY = 30 + titleH + noteH + gap, fieldH = f.atLeast(f.tall ? 140 : 120);
+        const float addW = f.atLeast(150);
+        card->find("customInput")->setPlacement(at(pad, fieldY, cw - 2 * pad - addW - 20, fieldH));
+        placeButton(*card->find("AddCustom"), at(cw - pad - addW, fieldY, addW, fieldH));
+        const float refusalY = fieldY + fieldH + 6, refusalH = 60;
+        card->find("customRefusal")->setPlacement(Placement::band(refusalY, refusalH, 50));
+
+        const float bh = f.atLeast(f.tall ? 160 : 130), by = ch - pad - bh;
+        ui::Element* share = card->find("ShareCustom");
+        if (share) placeButton(*share, at(pad, by, (cw - 2 * pad - 30) / 2, bh));
+        const float closeX = share ? pad + (cw - 2 * pad + 30) / 2 : pad;
+        placeButton(*card->find("CloseCustom"), at(closeX, by, cw - pad - closeX, bh));
+        const float ph = f.atLeast(f.tall ? 130 : 110), py = by - gap - ph, pw = f.atLeast(160);
+        placeButton(*card->find("CustomPreviousPage"), at(pad, py, pw, ph));
+        card->find("customPage")->setPlacement(at(pad + pw + 20, py, cw - 2 * (pad + pw + 20), ph));
+        placeButton(*card->find("CustomNextPage"), at(cw - pad - pw, py, pw, ph));
+
+        // Room for an entry of the longest kind on three lines of the least text size.
+        const float rowH = std::max(f.atLeast(f.tall ? 130 : 110), f.text * 3.6f + 16), rowGap = 10;
+        const float top = refusalY + refusalH + gap, room = py - gap - top;
+        const int rows = std::max(1, int((room + rowGap) / (rowH + rowGap)));
+        card->find("customEntries")->setPlacement(at(pad, top, cw - 2 * pad, rows * (rowH + rowGap)));
+        if (ui::Element* row = card->find("customRow")) {
+            const float d = rowH - 4;
+            row->setPlacement(Placement{0, 0, 1, 0, 0, 0, 0, rowH});
+            row->find("custom_text")->setPlacement(Placement::fill(36, 8, d + 44, 8));
+            ui::Element* del = row->find("DeleteCustom");
+            del->setPlacement(Placement{1, 0.5f, 1, 0.5f, -d - 14, -d / 2, -14, d / 2});
+        }
+        if (auto menu = m.menu.lock()) menu->SetCustomRows(rows);
+    }
 }
 } // namespace
 
@@ -123,6 +264,7 @@ void buildModes(eng::Scene& s) {
     ui::Element& root = s.root();
     auto refs = std::make_shared<store::ReferenceTable>();
     auto m = std::make_shared<ModesWidgets>();
+    m->menu = menu;
 
     auto title =
         label(s, root, "titletext", Placement::band(90, 200, 60), "Choisis tes packs", look(96, kAccent));
@@ -132,11 +274,12 @@ void buildModes(eng::Scene& s) {
 
     using Toggle = void (MenuSelector::*)();
     const Toggle toggles[] = {&MenuSelector::ToutDouxSelected, &MenuSelector::CultureSelected,
-                              &MenuSelector::NoLimitSelected};
-    const char* opNames[] = {"ToutDouxSelected", "CultureSelected", "NoLimitSelected"};
+                              &MenuSelector::NoLimitSelected, &MenuSelector::CustomSelected};
+    const char* opNames[] = {"ToutDouxSelected", "CultureSelected", "NoLimitSelected", "CustomSelected"};
     menu->ModeList = authoredModeList();
     for (size_t i = 0; i < authoredPacks().size(); ++i) {
         const PackInfo& info = authoredPacks()[i];
+        const bool own = info.name == std::string(packs::Custom);
         float y = 400 + i * 320.f;
         auto tile =
             button(s, root, menu, toggles[i], opNames[i], Placement{0, 0, 1, 0, 60, y, -60, y + 290}, kPaper);
@@ -149,8 +292,15 @@ void buildModes(eng::Scene& s) {
         // The name in a darker shade of the pack's colour, readable on the white tile.
         t.name = label(s, *tile, "packName", Placement{0, 0, 1, 0, 80, 40, -220, 150}, info.name,
                        look(80, darker(toColor(info.color), 0.7f), gfx::HAlign::Left));
-        t.blurb = label(s, *tile, "packBlurb", Placement{0, 0, 1, 1, 80, 160, -220, -30}, info.blurb,
-                        look(44, kInk, gfx::HAlign::Left, gfx::VAlign::Top, 22));
+        t.blurb =
+            label(s, *tile, own ? "customCount" : "packBlurb", Placement{0, 0, 1, 1, 80, 160, -220, -30},
+                  info.blurb, look(44, kInk, gfx::HAlign::Left, gfx::VAlign::Top, 22));
+        if (own) {
+            menu->customCount = std::static_pointer_cast<ui::Label>(t.blurb);
+            t.edit = button(s, root, menu, &MenuSelector::EditCustom, "EditCustom",
+                            Placement{1, 0, 1, 0, -230, y, -60, y + 290}, kSoft, {}, true, gfx::Icon::Edit,
+                            darker(toColor(info.color), 0.7f));
+        }
         auto tickBox = panel(s, *tile, "tickBox", Placement{1, 0.5f, 1, 0.5f, -190, -75, -40, 75}, kSoft, 75);
         tickBox->setOutline(toColor(info.color), 6);
         t.tickBox = tickBox;
@@ -191,6 +341,8 @@ void buildModes(eng::Scene& s) {
     gate->adultPanel = adult;
     gate->MenuSelector = menu;
     menu->adultGate = gate;
+
+    buildCustomEditor(s, menu);
 
     menu->titletext = title;
     menu->references = refs;

@@ -17,11 +17,14 @@
 #ifndef BRINDEL_ZAPPARO_URL
 #define BRINDEL_ZAPPARO_URL ""
 #endif
+#ifndef BRINDEL_GAME_URL
+#define BRINDEL_GAME_URL ""
+#endif
 
 namespace settings {
 namespace {
-std::string g_urls[] = {BRINDEL_STORE_URL, BRINDEL_TWITTER_URL, BRINDEL_DISCORD_URL, BRINDEL_VEXILO_URL,
-                        BRINDEL_ZAPPARO_URL};
+std::string g_urls[] = {BRINDEL_STORE_URL,  BRINDEL_TWITTER_URL, BRINDEL_DISCORD_URL,
+                        BRINDEL_VEXILO_URL, BRINDEL_ZAPPARO_URL, BRINDEL_GAME_URL};
 std::string g_page;
 } // namespace
 
@@ -44,6 +47,10 @@ const std::string& storeUrl() {
 }
 bool hasSeparateStore() {
     return !url(Link::Store).empty() && url(Link::Store) != g_page;
+}
+
+const std::string& gameUrl() {
+    return g_page.empty() ? url(Link::Game) : g_page;
 }
 
 const std::string& twitterUrl() {

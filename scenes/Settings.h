@@ -5,7 +5,7 @@
 
 namespace settings {
 
-enum class Link { Store, Twitter, Discord, Vexilo, Zapparo };
+enum class Link { Store, Twitter, Discord, Vexilo, Zapparo, Game };
 
 // As configured; empty when not set.
 const std::string& url(Link link);
@@ -21,6 +21,10 @@ const std::string& storeUrl();
 // A store page apart from the page itself: the rating prompt then asks for a rating; without one it
 // invites the group to share the game's address instead.
 bool hasSeparateStore();
+
+// Where a shared list of « Mes catégories » leads: the page's own address in the phone build, else the
+// configured address of the phone build, else empty (no link to share).
+const std::string& gameUrl();
 
 const std::string& twitterUrl();
 const std::string& discordUrl();

@@ -323,6 +323,21 @@ void buildTitle(eng::Scene& s) {
     t->rulesBody = rulesText;
     rules->setActive(false);
 
+    // A list of « Mes catégories » from a friend's link, offered over everything.
+    const ui::Color own = darker(ui::Color{236 / 255.f, 128 / 255.f, 20 / 255.f, 1});
+    auto import = panel(s, root, "importPanel", Placement::fill(), kShade, 0, true);
+    auto importCard =
+        panel(s, *import, "importCard", Placement{0, 0.5f, 1, 0.5f, 60, -420, -60, 420}, kPaper, 60, true);
+    label(s, *importCard, "importTitle", Placement::band(50, 120, 50), "Mes catégories", look(84, own));
+    auto importText = label(s, *importCard, "importText", Placement{0, 0, 1, 1, 70, 200, -70, -260}, "",
+                            look(56, kInk, gfx::HAlign::Center, gfx::VAlign::Middle, 24));
+    auto accept = button(s, *importCard, gm, &GameManager::AcceptSharedCustom, "AcceptSharedCustom",
+                         Placement{0, 1, 0.5f, 1, 60, -220, -15, -60}, own, "Ajouter", true, gfx::Icon::Add);
+    button(s, *importCard, gm, &GameManager::RefuseSharedCustom, "RefuseSharedCustom",
+           Placement{0.5f, 1, 1, 1, 15, -220, -60, -60}, kSoft, "Fermer", true, gfx::Icon::Close, kInk);
+    closesOnEscape(*import, gm, &GameManager::RefuseSharedCustom);
+    import->setActive(false);
+
     // Settings: the house rules of this device.
     auto settingsPanel = panel(s, root, "settingsPanel", Placement::fill(), kShade, 0, true);
     auto sCard = panel(s, *settingsPanel, "settingsCard", Placement{0, 0.5f, 1, 0.5f, 50, -760, -50, 760},
@@ -361,6 +376,9 @@ void buildTitle(eng::Scene& s) {
     sm->rulesText = rulesText;
     sm->rulesPattern = pattern;
     gm->resumeButton = resume;
+    gm->importPanel = import;
+    gm->importText = importText;
+    gm->importAccept = accept;
     gm->links = {settings::twitterUrl(), settings::discordUrl(), settings::storeUrl(), settings::vexiloUrl(),
                  settings::zapparoUrl()};
     s.layout = [t](eng::Scene& scene) { layoutTitle(scene, *t); };

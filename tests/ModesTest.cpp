@@ -42,12 +42,12 @@ TEST(ModesTest, SelectionIsRestoredOnTheNextVisitAndTheNextRun) {
     std::filesystem::copy(dir + "/" + std::string(save::kFileName), g.saveDir());
     g.title();
     g.script(kToModes);
-    EXPECT_EQ(ticks(g), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(ticks(g), (std::vector<bool>{true, true, false, false}));
     auto log = g.log();
     EXPECT_EQ(std::count(log.begin(), log.end(), "ModeList loaded"), 1);
     // Toggles without starting a game are not kept.
     g.script("tap NoLimitSelected\ntap ConfirmAdult\ntap GoToTitle\n" + kToModes);
-    EXPECT_EQ(ticks(g), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(ticks(g), (std::vector<bool>{true, true, false, false}));
     // The restored records point at this visit's tiles.
     for (auto& m : MenuSelector::Instance->ModeList)
         EXPECT_TRUE(m->image.lock()) << m->name;
@@ -57,7 +57,7 @@ TEST(ModesTest, NoStoredListLogsNothingAndShowsTheAuthoredSelection) {
     Game g("modesfresh");
     g.title();
     g.script(kToModes);
-    EXPECT_EQ(ticks(g), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(ticks(g), (std::vector<bool>{true, false, false, false}));
     for (auto& line : g.log())
         EXPECT_EQ(line.find("ModeList"), std::string::npos) << line;
 }
@@ -68,7 +68,7 @@ TEST(ModesTest, UnreadableSaveKeepsTheAuthoredPacksAndIsSetAside) {
     std::ofstream(save::filePath(), std::ios::binary) << broken;
     g.title();
     g.script(kToModes);
-    EXPECT_EQ(ticks(g), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(ticks(g), (std::vector<bool>{true, false, false, false}));
     int lines = 0;
     for (auto& line : g.log())
         lines += line.rfind("ModeList not loaded", 0) == 0;
@@ -182,7 +182,7 @@ TEST(ModesTest, StoredPackListsAreMendedOnLoad) {
             }
         EXPECT_EQ(mendedLines, *c.note ? 1 : 0);
         // Every tile is live and its tick follows its pack.
-        ASSERT_EQ(MenuSelector::Instance->ModeList.size(), 3u);
+        ASSERT_EQ(MenuSelector::Instance->ModeList.size(), 4u);
         ticks(g);
         bool any = false;
         for (auto& m : MenuSelector::Instance->ModeList) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/CustomCategories.h"
 #include "Scripts/MenuSelector.h"
 #include "Scripts/ModeData.h"
 #include "save/GameSave.h"
@@ -165,6 +166,25 @@ const std::vector<State>& states() {
              modes(g);
              g.script("tap ToutDouxSelected\ntap GoToPlay\nscreen Modes");
              EXPECT_EQ(g.text("titletext"), "Selectionnez au moins un pack pour cette partie :");
+         }},
+        {"packs_custom",
+         [](Game& g) {
+             // The editor of the group's own pack in the phone build, a page of entries and a refusal.
+             settings::setPageUrl("https://brindel.example.org/");
+             ASSERT_TRUE(save::saveTextList(std::string(save::kCustomListKey),
+                                            {"surnoms de Julien", "plats ratés de mamie",
+                                             "excuses pour ne pas venir à une soirée d'anniversaire"})
+                             .ok());
+             modes(g);
+             g.script("tap EditCustom\ntap customInput\ntype Surnoms de julien\ntap AddCustom\nframes 1");
+             EXPECT_EQ(g.text("customRefusal"), "Déjà dans ta liste.");
+         }},
+        {"title_import",
+         [](Game& g) {
+             custom::setOpeningLink(custom::linkFor("https://brindel.example.org/",
+                                                    {"surnoms de Julien", "plats ratés de mamie"}));
+             g.title();
+             EXPECT_TRUE(g.shown("importPanel"));
          }},
         {"play_first",
          [](Game& g) {
@@ -594,11 +614,14 @@ TEST_P(ScreenshotTicks, TickShowsExactlyOnSelectedPacks) {
     Size size = GetParam();
     Game g("ticks", 1, size.w, size.h);
     ASSERT_TRUE(save::saveBool("adultok", true).ok()); // the adult pack's question was answered before
+    // The group's own pack has entries, so it can be ticked like the others.
+    ASSERT_TRUE(save::saveTextList(std::string(save::kCustomListKey), {"surnoms de Julien"}).ok());
     modes(g);
     auto menu = g.object<MenuSelector>("MenuSelector");
     ASSERT_TRUE(menu);
-    ASSERT_EQ(menu->ModeList.size(), 3u);
-    const char* toggles[] = {"ToutDouxSelected", "CultureSelected", "NoLimitSelected"};
+    const char* toggles[] = {"ToutDouxSelected", "CultureSelected", "NoLimitSelected", "CustomSelected"};
+    const size_t n = std::size(toggles);
+    ASSERT_EQ(menu->ModeList.size(), n);
 
     auto tickArea = [&](size_t i) {
         auto tick = menu->ModeList[i]->selected_icon.lock();
@@ -614,15 +637,15 @@ TEST_P(ScreenshotTicks, TickShowsExactlyOnSelectedPacks) {
     expectTicksMatch("as authored");
 
     // Each pack on and off in turn, from the authored selection; its tick box must look different.
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         std::vector<std::vector<uint8_t>> before;
-        for (size_t j = 0; j < 3; ++j)
+        for (size_t j = 0; j < n; ++j)
             before.push_back(region(g, tickArea(j)));
         bool wasSelected = menu->ModeList[i]->selected;
         g.script(std::string("tap ") + toggles[i]);
         EXPECT_NE(menu->ModeList[i]->selected, wasSelected);
         expectTicksMatch(std::string("after ") + toggles[i]);
-        for (size_t j = 0; j < 3; ++j) {
+        for (size_t j = 0; j < n; ++j) {
             if (j == i)
                 EXPECT_NE(region(g, tickArea(j)), before[j])
                     << menu->ModeList[j]->name << ": tick box looks the same";
@@ -633,7 +656,7 @@ TEST_P(ScreenshotTicks, TickShowsExactlyOnSelectedPacks) {
     }
     // All selected, then none (what GoToPlay refuses).
     for (bool on : {true, false}) {
-        for (size_t i = 0; i < 3; ++i)
+        for (size_t i = 0; i < n; ++i)
             if (menu->ModeList[i]->selected != on) g.script(std::string("tap ") + toggles[i]);
         expectTicksMatch(on ? "all selected" : "none selected");
     }

@@ -357,6 +357,7 @@ void setSharedState(const std::vector<std::string>& players, const std::vector<s
     gm->currentPlayer = int32_t(players.size());
     auto menu = std::make_shared<MenuSelector>();
     menu->ModeList = scenes::authoredModeList();
+    menu->CustomList = MenuSelector::LoadCustomList(&menu->customUsed);
     if (!packs.empty())
         for (auto& m : menu->ModeList) {
             m->selected = false;

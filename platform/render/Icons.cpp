@@ -32,8 +32,9 @@ constexpr char32_t kIconCodepoints[] = {
     0xE32C, // Phone: smartphone
     0xE166, // Undo: undo
     0xE8B8, // Settings: settings
+    0xE3C9, // Edit: edit
 };
-static_assert(std::size(kIconCodepoints) == std::size_t(Icon::Settings) + 1, "one codepoint per Icon");
+static_assert(std::size(kIconCodepoints) == std::size_t(Icon::Edit) + 1, "one codepoint per Icon");
 
 } // namespace
 

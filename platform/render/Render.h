@@ -88,7 +88,8 @@ enum class Icon {
     Person,
     Phone,
     Undo,
-    Settings
+    Settings,
+    Edit
 };
 // The icon glyph centred in the box, as large as fits (its square design grid, padding included).
 void drawIcon(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h, Icon icon, RGBA color);

@@ -38,6 +38,23 @@ EM_JS(char*, jsPageAddress, (), {
 });
 // clang-format on
 
+// The fragment the page was opened with ("" without one), then taken off the address bar so that a
+// reload does not bring it back.
+// clang-format off
+EM_JS(char*, jsTakeFragment, (), {
+    var fragment = location.hash ? location.hash.substring(1) : "";
+    if (location.hash) {
+        try {
+            history.replaceState(history.state, "", location.pathname + location.search);
+        } catch (e) {}
+    }
+    var n = lengthBytesUTF8(fragment) + 1;
+    var p = _malloc(n);
+    stringToUTF8(fragment, p, n);
+    return p;
+});
+// clang-format on
+
 // clang-format off
 EM_JS(void, jsFirstFramePresented, (), {
     Module.brindelFirstFrameAt = performance.now();
@@ -51,6 +68,13 @@ std::string pageAddress() {
     char* address = jsPageAddress();
     std::string out = address ? address : "";
     std::free(address);
+    return out;
+}
+
+std::string takePageFragment() {
+    char* fragment = jsTakeFragment();
+    std::string out = fragment ? fragment : "";
+    std::free(fragment);
     return out;
 }
 

@@ -28,6 +28,8 @@ namespace web {
 // the data directory copied into localStorage in the same call (WebFiles.cpp).
 // The page's own address without query or fragment.
 std::string pageAddress();
+// The fragment of the page's address (after "#", as the browser gives it), taken off the address bar.
+std::string takePageFragment();
 
 class MirroredFileSystem : public base::FileSystem {
   public:

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Scripts/MenuSelector.h"
+#include "Scripts/PackNames.h"
 #include "Scripts/TurnManager.h"
 #include "apps/runner/ScriptRunner.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -166,8 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         names.insert(m->name);
     }
     std::set<std::string> own;
+    const bool customUsed = save::hasKey(std::string(save::kCustomListKey));
     for (auto& m : scenes::authoredModeList())
-        own.insert(m->name);
+        if (customUsed || m->name != packs::Custom) own.insert(m->name); // kept out until it is used
+
     check(names == own && list->size() == own.size(), "the pack list written is not the game's own packs");
     auto counter = save::loadCounter(std::string(save::kCounterRateKey));
     check(counter.ok(), "the rating counter written does not read back in range");
