@@ -259,10 +259,10 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     // Packs: Tout doux is chosen at the first visit; take Culture G instead.
     await tap("GoToMode");
     await waitScreen("Modes");
-    assert.deepEqual(await shownOf("selected_icon"), [true, false, false]);
+    assert.deepEqual(await shownOf("selected_icon"), [true, false, false, false]);
     await tap("CultureSelected");
     await tap("ToutDouxSelected");
-    assert.deepEqual(await shownOf("selected_icon"), [false, true, false]);
+    assert.deepEqual(await shownOf("selected_icon"), [false, true, false, false]);
     await tap("GoToPlay");
     await waitScreen("Play");
 
@@ -406,7 +406,7 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     await waitFor(() => brindel.text("nombrePlayersText").startsWith("2 "), null, "two players");
     await tap("GoToMode");
     await waitScreen("Modes");
-    assert.deepEqual(await shownOf("selected_icon"), [false, true, false], "packs restored");
+    assert.deepEqual(await shownOf("selected_icon"), [false, true, false, false], "packs restored");
     await tap("GoToPlay");
     await waitScreen("Play");
     const silentTimeOut = async () => {
@@ -476,7 +476,7 @@ describe("phone build, an unreadable save", { concurrency: false }, () => {
     await waitFor(() => brindel.text("nombrePlayersText").startsWith("2 "), null, "two players");
     await tap("GoToMode");
     await waitScreen("Modes");
-    assert.deepEqual(await shownOf("selected_icon"), [true, false, false], "the authored packs");
+    assert.deepEqual(await shownOf("selected_icon"), [true, false, false, false], "the authored packs");
     await tap("GoToPlay"); // the first save keeps the unreadable file aside, then starts afresh
     await waitScreen("Play");
     await reload();
