@@ -189,6 +189,7 @@ TEST(ScreensTest, EscapeClosesTheOpenPanel) {
         {"Title", "tap DisplayRules", "rulesPanel", "screen Title"},
         {"Title", "tap OpenSettings\ntap ToggleSound", "settingsPanel", "screen Title"},
         {"Modes", "tap NoLimitSelected", "adultPanel", "hidden selected_icon 3"},
+        {"Modes", "tap EditCustom\ntype Cite 3 fromages", "customPanel", "screen Modes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.panel);
