@@ -7,6 +7,7 @@
 #             maps clicks, then "Quitter" ends the program;
 #   silent  - no audio driver at all: the game starts, says so once, pauses while its window is
 #             unmapped, and ends cleanly on SIGTERM;
+#   link    - a friend's list of « Mes catégories » given as the program's argument is offered at start;
 #   opener  - after a whole game "Partager" writes the picture and hands its file:// address to the
 #             system opener (a stand-in xdg-open that writes down what it was given).
 # usage: desktop_smoke.sh CASE DESKTOP HEADLESS WORKDIR   (exit 77: a needed tool is missing)
@@ -78,7 +79,7 @@ start_desktop() {
     # SDL's X11 and D-Bus libraries are unloaded at exit with a few allocations LSan cannot name;
     # leaks in our own code are checked by the unit tests and the headless suites.
     PATH=$work/bin:$PATH ASAN_OPTIONS=detect_leaks=0 BRINDEL_LOG=$log BRINDEL_TRACE=1 XDG_CACHE_HOME=$work/cache LANG=C.UTF-8 \
-        "$desktop" --size 540x1200 --data-dir "$work/data" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+        "$desktop" --size 540x1200 --data-dir "$work/data" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt" &
     pid=$!
     wid=$(timeout 20 xdotool search --sync --name '^Brindel$' | head -n 1) || fail "no window appeared"
     wait_for_log "first frame presented"
@@ -146,6 +147,12 @@ silent)
     kill -TERM "$pid"
     finish
     [ "$(grep -c "audio: no sound" "$log")" = 1 ] || fail "the missing sound was not said exactly once"
+    ;;
+link)
+    SDL_AUDIODRIVER=dummy start_desktop 'https://example.org/brindel/#c=1.c3Vybm9tcyBkZSBKdWxpZW4'
+    wait_for_log "lien de catégories : Ajouter 1 catégorie de tes amis ?"
+    kill -TERM "$pid"
+    finish
     ;;
 opener)
     SDL_AUDIODRIVER=dummy start_desktop
