@@ -94,19 +94,19 @@ void GameManager::DisplayRules() {
 }
 
 void GameManager::Twitter() {
-    svc::openUrl(links.twitterUrl);
+    (void)svc::openUrl(links.twitterUrl);
 }
 void GameManager::Discord() {
-    svc::openUrl(links.discordUrl);
+    (void)svc::openUrl(links.discordUrl);
 }
 void GameManager::RateApp() {
-    svc::openUrl(links.storeUrl);
+    (void)svc::openUrl(links.storeUrl);
 }
 void GameManager::Vexilo() {
-    svc::openUrl(links.vexiloUrl);
+    (void)svc::openUrl(links.vexiloUrl);
 }
 void GameManager::Zapparo() {
-    svc::openUrl(links.zapparoUrl);
+    (void)svc::openUrl(links.zapparoUrl);
 }
 void GameManager::Quitter() {
     svc::quit();

@@ -320,5 +320,5 @@ void MenuSelector::ShareCustom() {
     svc::ShareRequest request;
     request.subject = "Brindel";
     request.text = link;
-    svc::share(request);
+    (void)svc::share(request);
 }

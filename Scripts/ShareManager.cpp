@@ -19,7 +19,7 @@ void ShareManager::TakeSSAndShare() {
         if (w <= 0 || h <= 0) return;
         std::vector<uint8_t> rgb = gfx::toRgb(fb);
         std::string path = svc::joinPath(svc::cacheDir(), "shared img.png");
-        if (svc::writePicture(path, rgb.data(), w, h) != svc::Status::Ok) return;
+        if (!svc::writePicture(path, rgb.data(), w, h).ok()) return;
         rgb.clear();
         rgb.shrink_to_fit();
         svc::ShareRequest request;
@@ -28,6 +28,6 @@ void ShareManager::TakeSSAndShare() {
         request.text = "Voilà les scores incroyables de ma partie de Brindel !";
         // No address set: no invitation to follow one.
         if (!url.empty()) request.text += " Toi aussi télécharge le sur Android ici : " + url;
-        svc::share(request);
+        (void)svc::share(request);
     });
 }

@@ -32,8 +32,8 @@ void TimerManager::Update() {
     if (auto t = timerText.lock()) t->setText(Display(currentTimer));
     if (currentTimer <= 0) {
         SwitchTimer();
-        if (buzzer && sound) svc::playSound(*buzzer);
-        const bool felt = vibration && svc::vibrate(kBuzzMs) == svc::Status::Ok;
+        if (buzzer && sound) (void)svc::playSound(*buzzer);
+        const bool felt = vibration && svc::vibrate(kBuzzMs).ok();
         if (!felt) StartAlert();
         return;
     }

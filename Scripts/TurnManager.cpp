@@ -279,7 +279,7 @@ void TurnManager::AcceptToRate() {
 
 void TurnManager::RateApp() {
     if (!storeUrl.empty())
-        svc::openUrl(storeUrl);
+        (void)svc::openUrl(storeUrl);
     else if (!pageUrl.empty())
         InviteFriends();
 }
@@ -289,7 +289,7 @@ void TurnManager::InviteFriends() {
     svc::ShareRequest request;
     request.subject = "Brindel";
     request.text = "Viens jouer à Brindel avec nous : " + pageUrl;
-    svc::share(request);
+    (void)svc::share(request);
 }
 void TurnManager::PlayAgain() {
     save::removeKeptGame();

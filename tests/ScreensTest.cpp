@@ -52,7 +52,7 @@ TEST(ScreensTest, QuitterFollowsCanQuitAndOnlyPlayKeepsTheScreenAwake) {
         bool canQuit() const override { return can; }
         svc::Status keepAwake(bool on) override {
             asked.push_back(on);
-            return svc::Status::Ok;
+            return {};
         }
     };
     for (bool can : {true, false}) {

@@ -372,7 +372,7 @@ void setSharedState(const std::vector<std::string>& players, const std::vector<s
 
 bool writeShot(const gfx::Framebuffer& fb, const std::string& path) {
     std::vector<uint8_t> rgb = gfx::toRgb(fb);
-    return svc::writePicture(path, rgb.data(), fb.width, fb.height) == svc::Status::Ok;
+    return svc::writePicture(path, rgb.data(), fb.width, fb.height).ok();
 }
 
 } // namespace runner

@@ -19,6 +19,10 @@ const char* codeName(Code code) {
         return "no serializer";
     case Code::Refused:
         return "refused";
+    case Code::Unsupported:
+        return "unsupported";
+    case Code::Failed:
+        return "failed";
     }
     return "?";
 }

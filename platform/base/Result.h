@@ -8,13 +8,15 @@
 namespace base {
 
 enum class Code {
-    NotFound,   // no file, or no entry under the key
-    Io,         // the file system refused (open, write, flush, rename, permissions, disk full)
-    Syntax,     // not JSON, or not the save file's layout (truncated, bad escape, invalid UTF-8)
-    Type,       // well-formed, but not the type asked for (tag, kind of value, range)
-    TooDeep,    // nesting past Reader::kMaxDepth
-    NoSaveType, // no serializer registered for the record type
-    Refused,    // something other than a regular file stands at the path (link, FIFO, directory, device)
+    NotFound,    // no file, or no entry under the key
+    Io,          // the file system refused (open, write, flush, rename, permissions, disk full)
+    Syntax,      // not JSON, or not the save file's layout (truncated, bad escape, invalid UTF-8)
+    Type,        // well-formed, but not the type asked for (tag, kind of value, range)
+    TooDeep,     // nesting past Reader::kMaxDepth
+    NoSaveType,  // no serializer registered for the record type
+    Refused,     // something other than a regular file stands at the path (link, FIFO, directory, device)
+    Unsupported, // this back end has no such thing (no sound device, no vibrator, no share sheet)
+    Failed,      // a service refused the call (bad arguments) or the back end tried and could not
 };
 
 const char* codeName(Code code);
@@ -43,6 +45,7 @@ template <class T> class [[nodiscard]] Result {
     const T* operator->() const { return &value(); }
     // Only when !ok().
     const Error& error() const { return std::get<1>(v_); }
+    bool failedWith(Code code) const { return !ok() && error().code == code; }
     T valueOr(T fallback) const { return ok() ? value() : std::move(fallback); }
 
   private:
@@ -55,6 +58,7 @@ template <> class [[nodiscard]] Result<void> {
     Result(Error error) : e_(std::move(error)) {}
     bool ok() const { return !e_; }
     const Error& error() const { return *e_; }
+    bool failedWith(Code code) const { return !ok() && e_->code == code; }
 
   private:
     std::optional<Error> e_;

@@ -8,11 +8,11 @@ namespace eng {
 
 svc::Status PngPictures::write(const std::string& path, const uint8_t* rgb, int width, int height) {
     std::vector<uint8_t> png;
-    if (!gfx::encodePng(rgb, width, height, png)) return svc::Status::Unsupported;
+    if (!gfx::encodePng(rgb, width, height, png))
+        return base::fail(base::Code::Unsupported, "no PNG encoder in this build");
     base::FileSystem* fs = svc::files();
-    auto s = base::replaceFile(fs ? *fs : base::posixFileSystem(), path,
-                               std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-    return s.ok() ? svc::Status::Ok : svc::Status::Failed;
+    return base::replaceFile(fs ? *fs : base::posixFileSystem(), path,
+                             std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
 } // namespace eng

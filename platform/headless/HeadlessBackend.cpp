@@ -51,18 +51,18 @@ void Backend::effect(const std::string& line) {
 
 svc::Status Backend::play(const svc::Sound& sound) {
     effect("sound " + sound.name);
-    return svc::Status::Ok;
+    return {};
 }
 
 svc::Status Backend::vibrate(int milliseconds) {
-    if (!options_.canVibrate) return svc::Status::Unsupported;
+    if (!options_.canVibrate) return base::fail(base::Code::Unsupported, "no vibrator on this device");
     effect("vibrate " + std::to_string(milliseconds));
-    return svc::Status::Ok;
+    return {};
 }
 
 svc::Status Backend::open(std::string_view url) {
     effect("open " + std::string(url));
-    return svc::Status::Ok;
+    return {};
 }
 
 svc::Status Backend::show(const svc::ShareRequest& request) {
@@ -71,7 +71,7 @@ svc::Status Backend::show(const svc::ShareRequest& request) {
     for (auto& f : request.files)
         files += (files.empty() ? "" : ";") + f;
     effect("share file=" + files + " subject=" + request.subject + " text=" + request.text);
-    return svc::Status::Ok;
+    return {};
 }
 
 void Backend::quit() {

@@ -76,18 +76,21 @@ bool Audio::openDevice(int sampleRate) {
 }
 
 svc::Status Audio::play(const svc::Sound& sound) {
-    if (sound.sampleRate <= 0) return svc::Status::Failed;
+    if (sound.sampleRate <= 0)
+        return base::fail(base::Code::Failed, "audio: no sample rate for " + sound.name);
     start();
-    if (!subsystem_ || !openDevice(sound.sampleRate)) return svc::Status::Unsupported;
-    if (sound.samples.empty()) return svc::Status::Ok;
+    if (!subsystem_ || !openDevice(sound.sampleRate))
+        return base::fail(base::Code::Unsupported, "audio: no sound device");
+    if (sound.samples.empty()) return {};
     SDL_ClearQueuedAudio(device_);
     if (SDL_QueueAudio(device_, sound.samples.data(), Uint32(sound.samples.size() * sizeof(float))) != 0) {
-        log_.write(std::string("audio: could not queue ") + sound.name + ": " + SDL_GetError());
-        return svc::Status::Failed;
+        const std::string line = std::string("audio: could not queue ") + sound.name + ": " + SDL_GetError();
+        log_.write(line);
+        return base::fail(base::Code::Failed, line);
     }
     drainedAt_ = 0;
     SDL_PauseAudioDevice(device_, 0);
-    return svc::Status::Ok;
+    return {};
 }
 
 void Audio::settle() {

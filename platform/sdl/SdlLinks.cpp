@@ -36,16 +36,18 @@ svc::Status Links::open(std::string_view url) {
         std::string shown(url.substr(0, 200));
         for (char& c : shown)
             if ((unsigned char)c < 0x20 || c == 0x7f) c = '?'; // one log line, whatever was asked
-        log_.write("links: refused to open \"" + shown + "\" (not an http or https address)");
-        return svc::Status::Failed;
+        const std::string line = "links: refused to open \"" + shown + "\" (not an http or https address)";
+        log_.write(line);
+        return base::fail(base::Code::Failed, line);
     }
     std::string u(url);
     if (SDL_OpenURL(u.c_str()) != 0) {
-        log_.write("links: could not open " + u + ": " + SDL_GetError());
-        return svc::Status::Failed;
+        const std::string line = "links: could not open " + u + ": " + SDL_GetError();
+        log_.write(line);
+        return base::fail(base::Code::Failed, line);
     }
     log_.write("links: opened " + u);
-    return svc::Status::Ok;
+    return {};
 }
 
 } // namespace sdl

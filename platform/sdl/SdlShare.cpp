@@ -47,8 +47,10 @@ svc::Status Share::show(const svc::ShareRequest& request) {
             ok = false;
         }
     }
-    if (request.text.empty() && request.files.empty()) return svc::Status::Failed;
-    return ok ? svc::Status::Ok : svc::Status::Failed;
+    if (request.text.empty() && request.files.empty())
+        return base::fail(base::Code::Failed, "nothing to share");
+    if (!ok) return base::fail(base::Code::Failed, "share: the message or the picture did not go");
+    return {};
 }
 
 } // namespace sdl

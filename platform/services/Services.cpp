@@ -2,6 +2,7 @@
 #include "platform/services/Services.h"
 
 #include <cstdio>
+#include <string>
 
 namespace svc {
 namespace {
@@ -11,11 +12,12 @@ InputState g_input;
 // A back end without a service still answers: logged once per service, never a crash.
 Status unsupported(const char* what) {
     static std::vector<std::string> said;
+    const std::string line = std::string("unsupported on this back end: ") + what;
     for (auto& s : said)
-        if (s == what) return Status::Unsupported;
+        if (s == what) return base::fail(Code::Unsupported, line);
     said.emplace_back(what);
-    if (g_services.log) g_services.log->write(std::string("unsupported on this back end: ") + what);
-    return Status::Unsupported;
+    if (g_services.log) g_services.log->write(line);
+    return base::fail(Code::Unsupported, line);
 }
 } // namespace
 
@@ -61,7 +63,8 @@ Status playSound(const Sound& sound) {
 }
 
 Status vibrate(int milliseconds) {
-    if (milliseconds <= 0) return Status::Failed;
+    if (milliseconds <= 0)
+        return base::fail(Code::Failed, "no vibration of " + std::to_string(milliseconds) + " ms");
     if (!g_services.haptics) return unsupported("vibration");
     return g_services.haptics->vibrate(milliseconds);
 }
@@ -71,7 +74,7 @@ bool prefersReducedMotion() {
 }
 
 Status openUrl(std::string_view url) {
-    if (url.empty()) return Status::Failed;
+    if (url.empty()) return base::fail(Code::Failed, "no address to open");
     if (!g_services.links) return unsupported("links");
     return g_services.links->open(url);
 }
@@ -83,7 +86,7 @@ Status share(const ShareRequest& request) {
 
 void quit() {
     if (!g_services.app) {
-        unsupported("quit");
+        (void)unsupported("quit");
         return;
     }
     g_services.app->quit();
@@ -94,7 +97,8 @@ bool canQuit() {
 }
 
 Status keepScreenAwake(bool on) {
-    if (!g_services.keepAwake) return Status::Unsupported; // nothing to say: the screen dims as usual
+    // Nothing logged: the screen dims as usual.
+    if (!g_services.keepAwake) return base::fail(Code::Unsupported, "no keep-awake on this back end");
     return g_services.keepAwake->keepAwake(on);
 }
 
@@ -110,7 +114,7 @@ std::string cacheDir() {
 }
 
 Status writePicture(const std::string& path, const uint8_t* rgb, int width, int height) {
-    if (!rgb || width <= 0 || height <= 0) return Status::Failed;
+    if (!rgb || width <= 0 || height <= 0) return base::fail(Code::Failed, "no picture to write to " + path);
     if (!g_services.pictures) return unsupported("PNG pictures");
     return g_services.pictures->write(path, rgb, width, height);
 }

@@ -10,8 +10,10 @@
 
 namespace svc {
 
-// What a back end answers when it cannot do something.
-enum class Status { Ok, Unsupported, Failed };
+// What a service call gives back: ok, or an error of code Unsupported (this back end has no such thing)
+// or Failed (the call was refused, or the back end tried and could not), with its message.
+using Status = base::Status;
+using base::Code;
 
 class Log {
   public:

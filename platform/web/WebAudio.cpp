@@ -100,15 +100,16 @@ void Backend::unlockAudio() {
 }
 
 svc::Status Backend::play(const svc::Sound& sound) {
-    if (sound.samples.empty() || sound.sampleRate <= 0) return svc::Status::Failed;
+    if (sound.samples.empty() || sound.sampleRate <= 0)
+        return base::fail(base::Code::Failed, "web: no samples to play for " + sound.name);
     int r =
         jsPlaySound(sound.name.c_str(), sound.samples.data(), int(sound.samples.size()), sound.sampleRate);
-    if (r > 0) return svc::Status::Ok;
+    if (r > 0) return {};
     if (r == 0) {
         static bool said = false;
         if (!said) svc::log("web: no audio before the first tap, or no WebAudio in this browser");
         said = true;
-        return svc::Status::Unsupported;
+        return base::fail(base::Code::Unsupported, "web: no audio before the first tap, or no WebAudio");
     }
     if (r == -2) {
         // One line for the evening, not one per buzzer: the game goes on without sound.
@@ -116,19 +117,19 @@ svc::Status Backend::play(const svc::Sound& sound) {
         if (!said) svc::log("web: sound not played: the browser's audio is not running");
         said = true;
     }
-    return svc::Status::Failed;
+    return base::fail(base::Code::Failed, "web: sound not played: " + sound.name);
 }
 
 svc::Status Backend::vibrate(int milliseconds) {
     int r = jsVibrate(milliseconds);
-    if (r > 0) return svc::Status::Ok;
+    if (r > 0) return {};
     if (r == 0) {
         static bool said = false;
         if (!said) svc::log("web: no vibration in this browser");
         said = true;
-        return svc::Status::Unsupported;
+        return base::fail(base::Code::Unsupported, "web: no vibration in this browser");
     }
-    return svc::Status::Failed;
+    return base::fail(base::Code::Failed, "web: the browser refused to vibrate");
 }
 
 } // namespace web

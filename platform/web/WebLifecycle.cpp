@@ -63,7 +63,7 @@ void Backend::visibilityChanged(bool hidden) {
 svc::Status Backend::keepAwake(bool on) {
     g_wantWake = on;
     jsWakeLock(on);
-    return svc::Status::Ok;
+    return {};
 }
 
 } // namespace web

@@ -15,9 +15,10 @@ EM_JS(void, jsOpen, (const char* url), { window.open(UTF8ToString(url), "_blank"
 
 svc::Status Backend::open(std::string_view url) {
     std::string u(url);
-    if (u.rfind("https://", 0) != 0 && u.rfind("http://", 0) != 0) return svc::Status::Failed;
+    if (u.rfind("https://", 0) != 0 && u.rfind("http://", 0) != 0)
+        return base::fail(base::Code::Failed, "web: not an http or https address: " + u);
     jsOpen(u.c_str());
-    return svc::Status::Ok;
+    return {};
 }
 
 } // namespace web

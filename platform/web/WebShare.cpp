@@ -129,20 +129,24 @@ EM_JS(int, jsShareText, (const char* text, const char* notice), {
 } // namespace
 
 svc::Status Backend::write(const std::string& path, const uint8_t* rgb, int width, int height) {
-    if (!rgb || width <= 0 || height <= 0) return svc::Status::Failed;
-    return jsWritePicture(path.c_str(), rgb, width, height) ? svc::Status::Ok : svc::Status::Failed;
+    if (!rgb || width <= 0 || height <= 0)
+        return base::fail(base::Code::Failed, "web: no picture for " + path);
+    if (!jsWritePicture(path.c_str(), rgb, width, height))
+        return base::fail(base::Code::Failed, "web: the browser could not encode " + path);
+    return {};
 }
 
 svc::Status Backend::show(const svc::ShareRequest& request) {
     if (request.files.empty()) {
-        if (request.text.empty()) return svc::Status::Failed;
-        return jsShareText(request.text.c_str(), "Message copié : colle-le où tu veux !")
-                   ? svc::Status::Ok
-                   : svc::Status::Failed;
+        if (request.text.empty()) return base::fail(base::Code::Failed, "web: nothing to share");
+        if (!jsShareText(request.text.c_str(), "Message copié : colle-le où tu veux !"))
+            return base::fail(base::Code::Failed, "web: the message could not be shared");
+        return {};
     }
     int r = jsShare(request.files.front().c_str(), "shared img.png", request.text.c_str(),
                     "Image téléchargée, message copié : colle-le où tu veux !");
-    return r ? svc::Status::Ok : svc::Status::Failed;
+    if (!r) return base::fail(base::Code::Failed, "web: the picture could not be shared");
+    return {};
 }
 
 } // namespace web

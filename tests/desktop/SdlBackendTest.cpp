@@ -2,6 +2,8 @@
 // rules, the random mapping, and the audio queue on SDL's dummy driver (or on no driver at all).
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -220,7 +222,7 @@ TEST(SdlLinks, OnlyWebAddressesOpen) {
 
     Lines log;
     sdl::Links links(log);
-    EXPECT_EQ(links.open("file:///etc/passwd"), svc::Status::Failed);
+    EXPECT_TRUE(links.open("file:///etc/passwd").failedWith(svc::Code::Failed));
     EXPECT_EQ(log.count("refused"), 1);
 }
 
@@ -279,12 +281,13 @@ TEST(SdlAudio, QueuesOnADeviceAndGoesOnWithout) {
     svc::Sound broken{"broken", 0, {0.f}};
     struct Case {
         const char* driver;
-        svc::Status beep, low;
+        std::optional<svc::Code> beep, low; // none: played
         int saidUnavailable;
     } cases[] = {
-        {"dummy", svc::Status::Ok, svc::Status::Ok, 0},
-        {"brindel-no-such-driver", svc::Status::Unsupported, svc::Status::Unsupported, 1},
+        {"dummy", std::nullopt, std::nullopt, 0},
+        {"brindel-no-such-driver", svc::Code::Unsupported, svc::Code::Unsupported, 1},
     };
+    auto codeOf = [](const svc::Status& s) { return s.ok() ? std::nullopt : std::optional(s.error().code); };
     for (auto& c : cases) {
         SCOPED_TRACE(c.driver);
         ASSERT_EQ(::setenv("SDL_AUDIODRIVER", c.driver, 1), 0);
@@ -292,18 +295,18 @@ TEST(SdlAudio, QueuesOnADeviceAndGoesOnWithout) {
         {
             sdl::Audio audio(log);
             audio.start();
-            EXPECT_EQ(audio.play(beep), c.beep);
-            EXPECT_EQ(audio.play(low), c.low); // another rate reopens the device
-            EXPECT_EQ(audio.play(beep), c.beep);
-            EXPECT_EQ(audio.play(broken), svc::Status::Failed);
+            EXPECT_EQ(codeOf(audio.play(beep)), c.beep);
+            EXPECT_EQ(codeOf(audio.play(low)), c.low); // another rate reopens the device
+            EXPECT_EQ(codeOf(audio.play(beep)), c.beep);
+            EXPECT_EQ(codeOf(audio.play(broken)), svc::Code::Failed);
             // Once the sound has played out, the device closes; the next sound opens it again.
             for (int i = 0; i < 500 && audio.busy(); ++i) {
                 audio.settle();
                 SDL_Delay(10);
             }
             EXPECT_FALSE(audio.busy());
-            EXPECT_EQ(audio.play(low), c.low);
-            EXPECT_EQ(audio.busy(), c.low == svc::Status::Ok);
+            EXPECT_EQ(codeOf(audio.play(low)), c.low);
+            EXPECT_EQ(audio.busy(), !c.low);
         }
         EXPECT_EQ(log.count("audio: no sound"), c.saidUnavailable);
         EXPECT_EQ(int(log.lines.size()), c.saidUnavailable);
