@@ -95,8 +95,9 @@ void layoutPlay(eng::Scene& s, const PlayWidgets& p) {
     placeCover(p, card.h);
     p.clock->setPlacement(at(clock.x, clock.y, clock.w, clock.h));
     p.clock->setRadius(clock.w / 2);
-    p.timerText->setPlacement(Placement::fill(20, clock.h * 0.05f, 20, clock.h * 0.35f));
-    p.timerCaption->setPlacement(Placement{0, 1, 1, 1, 10, -clock.h * 0.33f, -10, -clock.h * 0.08f});
+    // The caption sits where the circle is still wide enough for it, clear of the ring.
+    p.timerText->setPlacement(Placement::fill(20, clock.h * 0.05f, 20, clock.h * 0.40f));
+    p.timerCaption->setPlacement(Placement{0, 1, 1, 1, 10, -clock.h * 0.40f, -10, -clock.h * 0.20f});
 
     // The first panel: a card in the middle with its text and button.
     {
@@ -180,7 +181,7 @@ void buildPlay(eng::Scene& s) {
     // Takes back the last verdict; shown from the second turn on.
     auto undo = s.widget<ui::Button>(*top, "UndoLastTurn", Placement{0, 0.5f, 0, 0.5f, 40, -20, 190, 130});
     undo->setOperation("UndoLastTurn");
-    undo->setColor({1, 1, 1, 0.25f});
+    undo->setColor({0, 0, 0, 0.2f}); // darker than the banner, so its white caption reads
     undo->setRadius(44);
     kit::connect(*undo, turns, &TurnManager::UndoLastTurn);
     auto undoIcon = s.widget<ui::Image>(*undo, "UndoLastTurn_icon", Placement::band(8, 86, 30));

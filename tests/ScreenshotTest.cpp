@@ -119,6 +119,12 @@ void modes(Game& g) {
     g.backend().frame(0);
 }
 
+// The pack a play state is played with: its own, unless a test asks for another.
+std::string g_pack;
+std::vector<std::string> pack(const std::string& own) {
+    return {g_pack.empty() ? own : g_pack};
+}
+
 const std::vector<State>& states() {
     static const std::vector<State> all = {
         {"title_empty", [](Game& g) { g.title(); }},
@@ -150,7 +156,7 @@ const std::vector<State>& states() {
         {"title_resume",
          [](Game& g) {
              // A game stopped after its first verdict, offered on the next start.
-             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, {"Tout doux"});
+             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, pack("Tout doux"));
              g.script("tap CloseFirstPanel\nframes 24\ntap Valide");
              g.title();
              g.script("shown ResumeGame");
@@ -188,40 +194,40 @@ const std::vector<State>& states() {
          }},
         {"play_first",
          [](Game& g) {
-             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, {"Tout doux"});
+             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, pack("Tout doux"));
          }},
         {"play_covered",
          [](Game& g) {
-             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, {"Tout doux"});
+             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, pack("Tout doux"));
              g.script("tap CloseFirstPanel");
          }},
         {"play_revealed",
          [](Game& g) {
-             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, {"Culture G"});
+             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, pack("Culture G"));
              g.script("tap CloseFirstPanel\ntap hiddenPanel\nhidden hiddenPanel");
          }},
         {"play_pair",
          [](Game& g) {
              // First roll 1: a pair turn of players 0 and 1.
              g.backend().random().script({1, 0, 1, 0, 1});
-             g.play({"Maximilien-Alexandre", "Jean-Christophe", "Zoé"}, {"No Limit"});
+             g.play({"Maximilien-Alexandre", "Jean-Christophe", "Zoé"}, pack("No Limit"));
              g.script("tap CloseFirstPanel\nshown handshake");
              EXPECT_EQ(g.text("playerText"), "Maximilien-Alexandre et Jean-Christophe");
          }},
         {"play_undo",
          [](Game& g) {
-             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, {"Tout doux"});
+             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, pack("Tout doux"));
              g.script("tap CloseFirstPanel\nframes 24\ntap Valide\nshown UndoLastTurn");
          }},
         {"play_countdown",
          [](Game& g) {
-             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, {"Tout doux"});
+             g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, pack("Tout doux"));
              g.script("tap CloseFirstPanel\ntap hiddenPanel\nframes 80 0.05");
              EXPECT_EQ(g.text("timerText"), "3");
          }},
         {"end",
          [](Game& g) {
-             g.play(kEight, {"Tout doux"});
+             g.play(kEight, pack("Tout doux"));
              g.script("tap CloseFirstPanel");
              tapUntilEnd(g);
              g.script("frames 30\nhidden askToRate");
@@ -229,7 +235,7 @@ const std::vector<State>& states() {
         {"end_rate",
          [](Game& g) {
              // The prompt comes at the end of every second finished game.
-             g.play(kEight, {"Culture G"});
+             g.play(kEight, pack("Culture G"));
              g.script("tap CloseFirstPanel");
              tapUntilEnd(g);
              g.script("tap PlayAgain\ntap CloseFirstPanel");
@@ -245,7 +251,7 @@ const std::vector<State>& states() {
              // The phone build with no store page of its own: the prompt invites friends.
              settings::setUrl(settings::Link::Store, "");
              settings::setPageUrl("https://brindel.example.org/");
-             g.play(kEight, {"Culture G"});
+             g.play(kEight, pack("Culture G"));
              g.script("tap CloseFirstPanel");
              tapUntilEnd(g);
              g.script("tap PlayAgain\ntap CloseFirstPanel");
@@ -347,32 +353,39 @@ std::vector<std::string> cutWords(ui::Label& l, float scale) {
     return cut;
 }
 
+// Shown elements in drawing order.
+std::vector<ui::Element*> drawingOrder(Game& g) {
+    std::vector<ui::Element*> order;
+    walk(root(g), [&](ui::Element& e) {
+        if (e.isShown()) order.push_back(&e);
+    });
+    return order;
+}
+
+// Whether what is drawn later hides order[i] entirely: an opaque widget over all of it, or a blocking
+// panel (the shade of a modal panel), even when see-through.
+bool hiddenBehind(const std::vector<ui::Element*>& order, size_t i) {
+    ui::Rect r = order[i]->rect();
+    for (size_t j = i + 1; j < order.size(); ++j) {
+        ui::Element* d = order[j];
+        if (related(d, order[i])) continue;
+        bool modal = d->raycastTarget() && !dynamic_cast<ui::Button*>(d) && !dynamic_cast<ui::TextField*>(d);
+        if (modal && inside(d->rect(), r)) return true;
+        if (d->color().a < 0.999f) continue;
+        if (auto* img = dynamic_cast<ui::Image*>(d); img && img->tint().a < 0.999f) continue;
+        if (inside(d->rect(), r)) return true;
+    }
+    return false;
+}
+
 // Overlaps between controls and roster rows, texts running into icons or other texts, things off screen,
 // and cut words. What an opaque widget drawn later hides entirely (a covered prompt, the screen under a
 // panel) is left out.
 std::vector<std::string> layoutProblems(Game& g) {
     const float scale = g.engine().scene()->canvas().scale();
     const ui::Rect screen = g.engine().scene()->canvas().designRect();
-    std::vector<ui::Element*> order;
-    walk(root(g), [&](ui::Element& e) {
-        if (e.isShown()) order.push_back(&e);
-    });
-    auto covered = [&](size_t i) {
-        ui::Rect r = order[i]->rect();
-        for (size_t j = i + 1; j < order.size(); ++j) {
-            ui::Element* d = order[j];
-            if (related(d, order[i])) continue;
-            // A blocking panel (the shade of a modal panel) puts what it spans behind it, even when
-            // see-through.
-            bool modal =
-                d->raycastTarget() && !dynamic_cast<ui::Button*>(d) && !dynamic_cast<ui::TextField*>(d);
-            if (modal && inside(d->rect(), r)) return true;
-            if (d->color().a < 0.999f) continue;
-            if (auto* img = dynamic_cast<ui::Image*>(d); img && img->tint().a < 0.999f) continue;
-            if (inside(d->rect(), r)) return true;
-        }
-        return false;
-    };
+    const std::vector<ui::Element*> order = drawingOrder(g);
+    auto covered = [&](size_t i) { return hiddenBehind(order, i); };
     struct Item {
         ui::Element* e;
         ui::Rect box;
@@ -558,7 +571,7 @@ TEST_P(ScreenshotCover, PromptCoveredUntilReveal) {
     const CoverCase& c = GetParam();
     Game g(std::string("cover-") + c.name, 9, c.size.w, c.size.h);
     if (c.pair) g.backend().random().script({1, 0, 1, 0, 1});
-    g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, {"Tout doux"});
+    g.play({"Maximilien-Alexandre", "Zoé", "Léa"}, pack("Tout doux"));
     g.script("tap CloseFirstPanel");
     EXPECT_EQ(g.shown("handshake"), c.pair);
 
@@ -667,6 +680,114 @@ TEST_P(ScreenshotTicks, TickShowsExactlyOnSelectedPacks) {
 INSTANTIATE_TEST_SUITE_P(Screenshot, ScreenshotTicks, testing::Values(kReference, kSmall),
                          [](const testing::TestParamInfo<Size>& i) {
                              return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
+                         });
+
+// ---- contrast: every text against what is drawn behind it ----
+
+double channel(uint8_t v) {
+    double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double luminance(const uint8_t* p) {
+    return 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2]);
+}
+double contrast(const uint8_t* a, const uint8_t* b) {
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The text of every shown label and field not hidden behind something else, drawn and not drawn: the
+// pixels that change are its glyphs. The ink is the glyph pixel furthest from what lies under it; the
+// contrast is the worst between that ink and the pixels under the glyphs. The font is bold, so text of
+// 24 CSS px or more needs 3 : 1, smaller text 4.5 : 1. Headless, one pixel is one CSS px.
+void expectTextsContrast(Game& g, const std::string& where) {
+    ui::Canvas& canvas = g.engine().scene()->canvas();
+    gfx::Framebuffer& fb = g.engine().framebuffer();
+    const std::vector<ui::Element*> order = drawingOrder(g);
+    auto redraw = [&](ui::Element& e) {
+        canvas.markDirty(e.rect());
+        canvas.draw(fb);
+        return region(g, pixels(g, e.rect()));
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        ui::Element& e = *order[i];
+        auto* label = dynamic_cast<ui::Label*>(&e);
+        auto* field = dynamic_cast<ui::TextField*>(&e);
+        if (!field && (!label || label->text().empty())) continue; // a field shows its placeholder
+        if (hiddenBehind(order, i)) continue;
+        const ui::TextLook look = label ? label->look() : field->look();
+        auto setLook = [&](const ui::TextLook& l) { label ? label->setLook(l) : field->setLook(l); };
+        const std::vector<uint8_t> inked = redraw(e);
+        ui::TextLook bare = look;
+        bare.color.a = 0;
+        setLook(bare);
+        const std::vector<uint8_t> under = redraw(e);
+        setLook(look);
+        redraw(e);
+        size_t ink = inked.size();
+        int most = 0;
+        for (size_t p = 0; p < inked.size(); p += 3) {
+            int d = std::abs(inked[p] - under[p]) + std::abs(inked[p + 1] - under[p + 1]) +
+                    std::abs(inked[p + 2] - under[p + 2]);
+            if (d > most) most = d, ink = p;
+        }
+        if (ink == inked.size()) continue; // nothing drawn (a fallback font's colour glyphs only)
+        double worst = 1e9;
+        for (size_t p = 0; p < inked.size(); p += 3)
+            if (inked[p] != under[p] || inked[p + 1] != under[p + 1] || inked[p + 2] != under[p + 2])
+                worst = std::min(worst, contrast(&inked[ink], &under[p]));
+        const float cssType = (label ? label->fit().size : look.size * canvas.scale()) /
+                              (ui::Canvas::kMinTextCss / 14);
+        const double least = cssType >= 24 ? 3.0 : 4.5;
+        EXPECT_GE(worst, least) << where << ": " << describe(e) << " (" << cssType << " CSS px)";
+    }
+}
+
+struct ContrastCase {
+    size_t state;
+    Size size;
+    const char* pack; // empty: the state's own
+};
+
+void PrintTo(const ContrastCase& c, std::ostream* os) {
+    *os << states()[c.state].name << " at " << c.size.w << "x" << c.size.h << (*c.pack ? " with " : "") << c.pack;
+}
+
+std::vector<ContrastCase> contrastCases() {
+    std::vector<ContrastCase> cases;
+    for (Size size : {kShort, Size{412, 915}, kLandscape, Size{1366, 768}})
+        for (size_t i = 0; i < states().size(); ++i) {
+            const std::string name = states()[i].name;
+            if (name.rfind("play_", 0) == 0 || name.rfind("end", 0) == 0)
+                for (const char* p : {"Tout doux", "Culture G", "No Limit"})
+                    cases.push_back({i, size, p});
+            else
+                cases.push_back({i, size, ""});
+        }
+    return cases;
+}
+
+class ScreenshotContrast : public testing::TestWithParam<ContrastCase> {};
+
+TEST_P(ScreenshotContrast, EveryTextStandsOutFromWhatIsBehindIt) {
+    testing_support::LinkAddresses links;
+    const ContrastCase& c = GetParam();
+    const State& state = states()[c.state];
+    g_pack = c.pack;
+    Game g(std::string("contrast-") + state.name, 5, c.size.w, c.size.h);
+    state.reach(g);
+    g_pack.clear();
+    expectTextsContrast(g, state.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screenshot, ScreenshotContrast, testing::ValuesIn(contrastCases()),
+                         [](const testing::TestParamInfo<ContrastCase>& i) {
+                             std::string pack = i.param.pack;
+                             for (char& ch : pack)
+                                 if (ch == ' ') ch = '_';
+                             return std::string(states()[i.param.state].name) + "_" +
+                                    std::to_string(i.param.size.w) + "x" + std::to_string(i.param.size.h) +
+                                    (pack.empty() ? "" : "_" + pack);
                          });
 
 } // namespace

@@ -83,7 +83,7 @@ void TextField::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) cons
     std::string shown = text_;
     if (shown.empty() && !focused_) {
         shown = placeholder_;
-        l.color.a *= 0.45f;
+        l.color.a *= 0.65f; // lighter than a name, still 4.5 : 1 on white
     }
     if (focused_) shown += "|";
     gfx::drawText(fb, box, (r.x + p) * s, (r.y + p) * s, (r.w - 2 * p) * s, (r.h - 2 * p) * s, shown,
