@@ -166,6 +166,42 @@ TEST(CustomPackTest, ShareCustomHandsOverALinkToThePage) {
     EXPECT_EQ(read.entries, kWritten);
 }
 
+// A long list goes page by page, each delete button taking its own entry, whatever the page; a list too
+// long for a link says so and shares nothing.
+TEST(CustomPackTest, PagesOfEntriesAndAListTooLongToShare) {
+    testing_support::LinkAddresses links;
+    settings::setPageUrl("https://example.org/brindel/");
+    std::vector<std::string> many;
+    for (int i = 0; i < 200; ++i) // 60 characters, half of them two bytes long
+        many.push_back("catégorie numéro " + std::to_string(1000 + i) + " " + std::string(18, 'x') +
+                       "éééééééééééééééééé");
+    Game g("custom-pages");
+    ASSERT_TRUE(save::saveTextList(std::string(save::kCustomListKey), many).ok());
+    g.title();
+    g.script(std::string(kTwoPlayersToPacks) + "expect customCount 200 catégories\ntap EditCustom\nframes 1");
+    auto menu = g.object<MenuSelector>("MenuSelector");
+    const int rowsPerPage = menu->customRows;
+    ASSERT_GT(rowsPerPage, 1);
+    auto page = [&](int first) {
+        return std::vector<std::string>(many.begin() + first,
+                                        many.begin() + std::min(first + rowsPerPage, 200));
+    };
+    EXPECT_EQ(rows(g), page(0));
+    g.script("tap CustomNextPage\ntap CustomNextPage\nframes 1");
+    EXPECT_EQ(rows(g), page(2 * rowsPerPage));
+    g.script("tap DeleteCustom 2\nframes 1");
+    many.erase(many.begin() + 2 * rowsPerPage + 1);
+    EXPECT_EQ(rows(g), page(2 * rowsPerPage));
+    EXPECT_EQ(save::loadTextList(std::string(save::kCustomListKey)).valueOr({}), many);
+    g.script("tap CustomPreviousPage\nframes 1");
+    EXPECT_EQ(rows(g), page(rowsPerPage));
+
+    ASSERT_GT(custom::linkFor("https://example.org/brindel/", many).size(), custom::kMaxLinkBytes);
+    g.script(
+        "tap ShareCustom\nexpect customRefusal Liste trop longue pour un lien : retire quelques catégories.");
+    EXPECT_TRUE(g.backend().shares().empty());
+}
+
 // A friend's link on the title screen: what would really be added is counted and added on « Ajouter »;
 // declining, or a link that cannot be used, changes nothing.
 TEST(CustomPackTest, AFriendsLinkIsOfferedOnTheTitleScreen) {
