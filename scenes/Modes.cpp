@@ -95,9 +95,9 @@ void buildCustomEditor(eng::Scene& s, const std::shared_ptr<MenuSelector>& menu)
            Placement{0, 0, 0, 0, 40, pager, 200, pager + 130}, kSoft, {}, true, gfx::Icon::Back, kInk);
     auto page = label(s, *card, "customPage", Placement{0, 0, 1, 0, 220, pager, -220, pager + 130}, "1 / 1",
                       look(48, kInk));
-    auto next =
-        button(s, *card, menu, &MenuSelector::CustomNextPage, "CustomNextPage",
-               Placement{1, 0, 1, 0, -200, pager, -40, pager + 130}, kSoft, {}, true, gfx::Icon::Play, kInk);
+    auto next = button(s, *card, menu, &MenuSelector::CustomNextPage, "CustomNextPage",
+                       Placement{1, 0, 1, 0, -200, pager, -40, pager + 130}, kSoft, {}, true,
+                       gfx::Icon::Forward, kInk);
     (void)next;
 
     // A list is passed on by a link to the phone build: without its address there is nothing to share.

@@ -342,7 +342,7 @@ TEST(RenderTest, ColourConversions) {
 TEST(RenderTest, EveryIconDrawsItsOwnGlyph) {
     std::set<std::size_t> seen; // hashes of the drawn pixels
 
-    for (int i = 0; i <= int(gfx::Icon::Edit); ++i) {
+    for (int i = 0; i <= int(gfx::Icon::Forward); ++i) {
         const auto icon = gfx::Icon(i);
         SCOPED_TRACE(testing::Message() << "icon " << i);
         EXPECT_NE(gfx::FontFace::icons().glyphFor(gfx::iconCodepoint(icon)), 0);

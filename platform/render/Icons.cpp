@@ -33,8 +33,9 @@ constexpr char32_t kIconCodepoints[] = {
     0xE166, // Undo: undo
     0xE8B8, // Settings: settings
     0xE3C9, // Edit: edit
+    0xE5C8, // Forward: arrow_forward
 };
-static_assert(std::size(kIconCodepoints) == std::size_t(Icon::Edit) + 1, "one codepoint per Icon");
+static_assert(std::size(kIconCodepoints) == std::size_t(Icon::Forward) + 1, "one codepoint per Icon");
 
 } // namespace
 

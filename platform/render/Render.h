@@ -89,7 +89,8 @@ enum class Icon {
     Phone,
     Undo,
     Settings,
-    Edit
+    Edit,
+    Forward
 };
 // The icon glyph centred in the box, as large as fits (its square design grid, padding included).
 void drawIcon(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h, Icon icon, RGBA color);
