@@ -101,7 +101,8 @@ TEST_F(Fixture, TapsReachTheTopmostControlAndPanelsBlockThem) {
 }
 
 // A scrolling container: children show and take presses only inside it; a drag past a tremble or the
-// wheel scrolls it and taps nothing; a child scrolled away counts as off screen; the newest child is in view.
+// wheel scrolls it and taps nothing; a child scrolled away counts as off screen; the newest child is in
+// view; the keyboard's ring scrolls to the row it goes to.
 TEST_F(Fixture, ScrollingContainerClipsScrollsByDragAndWheelAndTapsOnlyWhatShows) {
     std::vector<int> clicks;
     ui::Element* list = nullptr;
@@ -152,6 +153,16 @@ TEST_F(Fixture, ScrollingContainerClipsScrollsByDragAndWheelAndTapsOnlyWhatShows
     engine.wheel(700, 100, 40); // beside the list
     backend.frame();
     EXPECT_FLOAT_EQ(list->scrollY(), 335);
+
+    // The keyboard's ring goes to the rows scrolled away too, and brings each into view.
+    engine.wheel(100, 100, -5000);
+    for (ui::Element* row : rows) {
+        engine.keyTab(false);
+        backend.frame();
+        EXPECT_EQ(engine.scene()->canvas().focusRing(), row);
+        EXPECT_TRUE(engine.scene()->canvas().reach(*row).clear());
+    }
+    EXPECT_FLOAT_EQ(list->scrollY(), 600);
 }
 
 TEST_F(Fixture, PressIsHeldForTheFrameItArrivesInEvenWithItsRelease) {

@@ -138,7 +138,11 @@ void Engine::moveRing(bool backwards) {
             return ui::Visit::Continue;
         });
     }
-    std::erase_if(controls, [&](ui::Element* e) { return !canvas.reach(*e).clear(); });
+    // What a scrolling container hides is still on the way: the ring scrolls it into view.
+    std::erase_if(controls, [&](ui::Element* e) {
+        ui::Canvas::Reach r = canvas.reach(*e);
+        return !r.clear() && !r.scrolledAway;
+    });
     if (controls.empty()) return;
     ui::Element* now = canvas.focusRing();
     if (!now)
@@ -148,6 +152,7 @@ void Engine::moveRing(bool backwards) {
     long next = at == controls.end() ? (backwards ? n - 1 : 0) : (i + (backwards ? n - 1 : 1)) % n;
     ui::Element* target = controls[size_t(next)];
     if (auto f = focused_.lock(); f && f.get() != target) stopEditing();
+    canvas.scrollIntoView(*target);
     canvas.setFocusRing(target);
     if (auto field = std::dynamic_pointer_cast<ui::TextField>(target->shared_from_this())) focusField(field);
 }

@@ -45,6 +45,17 @@ Element* Canvas::hit(float x, float y) {
     return top;
 }
 
+void Canvas::scrollIntoView(Element& e) {
+    for (Element* a = e.parent(); a; a = a->parent()) {
+        if (!a->scrolls()) continue;
+        const Rect r = e.rect(), box = a->rect();
+        if (r.y < box.y)
+            a->scrollBy(r.y - box.y);
+        else if (r.y + r.h > box.y + box.h)
+            a->scrollBy(std::min(r.y - box.y, r.y + r.h - (box.y + box.h)));
+    }
+}
+
 Element* Canvas::scrollerAt(float x, float y) {
     WalkGuard g(*this);
     Element* found = nullptr;
@@ -62,14 +73,16 @@ Canvas::Reach Canvas::reach(Element& e) {
     Reach r;
     Rect box = e.rect();
     float x = box.cx(), y = box.cy();
-    bool outside = !designRect().contains(x, y);
-    // Scrolled out of its container counts as off screen: scrolling brings it back.
-    for (Element* a = e.parent(); a && !outside; a = a->parent())
-        outside = a->scrolls() && !a->rect().contains(x, y);
-    if (outside) {
+    if (!designRect().contains(x, y)) {
         r.offScreen = true;
         return r;
     }
+    // Scrolled out of its container counts as off screen: scrolling brings it back.
+    for (Element* a = e.parent(); a; a = a->parent())
+        if (a->scrolls() && !a->rect().contains(x, y)) {
+            r.offScreen = r.scrolledAway = true;
+            return r;
+        }
     Element* top = hit(x, y);
     Element* taker = controlOf(top);
     if (!taker) {
