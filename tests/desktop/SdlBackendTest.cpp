@@ -145,6 +145,41 @@ TEST(SdlEvents, PointerInputLandsOnTheRightControl) {
     }
 }
 
+// The wheel scrolls what lies under the mouse: one notch is 48 points, toward the user shows what lies
+// further down, a flipped wheel the other way.
+TEST(SdlEvents, WheelScrollsTheContainerUnderTheMouse) {
+    eng::Engine engine;
+    engine.setDrawing(false);
+    engine.setPixelSize(1080, 2400);
+    ui::Element* list = nullptr;
+    engine.registerScreen("List", [&](eng::Scene& s) {
+        auto l = s.widget<ui::Element>(s.root(), "list", ui::Placement::box(0, 0, 1080, 1200));
+        l->setScrolls(true);
+        s.widget<ui::Element>(*l, "content", ui::Placement::box(0, 0, 1080, 3000));
+        list = l.get();
+    });
+    engine.loadScreen("List");
+    sdl::EventPump pump;
+    pump.setGeometry({2, 2, 1080, 2400});
+    auto wheel = [&](int x, int y, float notches, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.preciseY = notches;
+        e.wheel.direction = direction;
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = y;
+        pump.handle(e, engine);
+        engine.frame(0);
+    };
+    list->scrollBy(-1e9f);
+    wheel(100, 100, -1);
+    EXPECT_FLOAT_EQ(list->scrollY(), 96); // two pixels a point
+    wheel(100, 100, -1, SDL_MOUSEWHEEL_FLIPPED);
+    EXPECT_FLOAT_EQ(list->scrollY(), 0);
+    wheel(100, 900, -1); // below the list
+    EXPECT_FLOAT_EQ(list->scrollY(), 0);
+}
+
 TEST(SdlEvents, TypingIntoTheNameField) {
     Screen s;
     s.feed(text("ignored")); // no field has focus yet
