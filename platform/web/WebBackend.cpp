@@ -13,8 +13,7 @@ namespace {
 Backend* g_backend = nullptr;
 
 EM_BOOL onAnimationFrame(double /*time*/, void* /*user*/) {
-    Backend& b = Backend::current();
-    b.runFrame();
+    Backend::current().animationFrame();
     return EM_FALSE; // runFrame schedules the next one itself, when wanted
 }
 
@@ -128,7 +127,12 @@ void Backend::run() {
 void Backend::requestFrame() {
     if (scheduled_) return;
     scheduled_ = true;
-    emscripten_request_animation_frame(onAnimationFrame, nullptr);
+    scheduledId_ = emscripten_request_animation_frame(onAnimationFrame, nullptr);
+}
+
+void Backend::animationFrame() {
+    scheduled_ = false;
+    runFrame();
 }
 
 void Backend::runFrame() {
@@ -138,7 +142,6 @@ void Backend::runFrame() {
         return;
     }
     inFrame_ = true;
-    scheduled_ = false;
     engine_.frameAt(emscripten_get_now() / 1000);
     blit(engine_.lastRedraw());
     syncTextInput();
@@ -148,7 +151,13 @@ void Backend::runFrame() {
     }
     idle_ = !engine_.wantsFrames();
     inFrame_ = false;
-    if (!idle_) requestFrame();
+    if (!idle_) {
+        requestFrame(); // the one already asked for, if any, is that frame
+    } else if (scheduled_) {
+        // A frame run at once for an event did what the frame asked for before it would have done.
+        emscripten_cancel_animation_frame(scheduledId_);
+        scheduled_ = false;
+    }
 }
 
 void Backend::write(std::string_view line) {

@@ -78,6 +78,9 @@ class Backend : public svc::Log,
     // then another animation frame only while something moves.
     void runFrame();
     void requestFrame();
+    void animationFrame();
+    // No frame asked for and none running: the loop sleeps until the next event.
+    bool asleep() const { return !scheduled_ && !inFrame_; }
 
     // Present (WebPresent.cpp): measures the canvas now and on every change of size or pixel ratio.
     void installPresent();
@@ -127,6 +130,7 @@ class Backend : public svc::Log,
     eng::Engine engine_;
     MirroredFileSystem files_;
     bool scheduled_ = false;
+    long scheduledId_ = 0;
     bool inFrame_ = false;
     bool idle_ = true;
     int pw_ = 0, ph_ = 0;

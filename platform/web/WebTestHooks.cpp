@@ -95,6 +95,10 @@ EMSCRIPTEN_KEEPALIVE double brindel_web_frames() {
     return double(web::Backend::current().engine().frameCount());
 }
 
+EMSCRIPTEN_KEEPALIVE int brindel_web_asleep() {
+    return web::Backend::current().asleep() ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE const uint8_t* brindel_web_fb_pixels() {
     return web::Backend::current().engine().framebuffer().pixels.data();
 }
@@ -170,6 +174,7 @@ EM_JS(void, jsInstallTestHooks, (), {
         log: function() { return (Module.brindelLog || []).slice(); },
         firstFrameAt: function() { return Module.brindelFirstFrameAt || 0; },
         frames: function() { return _brindel_web_frames(); },
+        asleep: function() { return _brindel_web_asleep() === 1; },
         pixelSize: function() { return [_brindel_web_fb_width(), _brindel_web_fb_height()]; },
         /* Pixels where the canvas differs from the framebuffer (0: every blit landed). */
         canvasMismatches: function() {

@@ -237,12 +237,12 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     const rows = (await elements("player_name")).filter((e) => e.shown).map((e) => e.text);
     assert.deepEqual(rows, ["Alice", "Bob", "Chloé"]);
 
-    // A still screen costs nothing: no frame runs until the next event (once the frame that releases
-    // Enter, asked for after the name went in, has run).
-    await sleep(300);
+    // A still screen costs nothing: once the frames the last event asked for have run, the loop sleeps
+    // and no frame runs until the next event, however long that takes.
+    await waitFor(() => brindel.asleep(), null, "the frame loop asleep");
     const framesBefore = await hooks(() => brindel.frames());
     await sleep(600);
-    assert.equal(await hooks(() => brindel.frames()), framesBefore, "frames ran on a still screen");
+    assert.deepEqual(await hooks(() => [brindel.frames(), brindel.asleep()]), [framesBefore, true], "frames ran on a still screen");
 
     // A keyboard on the page: Escape closes the rules; Tab rings the gear, then lands in the name input;
     // Escape leaves it.
