@@ -114,6 +114,22 @@ class Tab {
   async pageErrors() {
     return [];
   }
+  // Leaves the local storage of `url`'s origin holding only `stored`, for the next load of the page,
+  // and keeps the page now in the tab from writing any more: what it writes on its way out (a game
+  // kept as it is hidden) must not land there. Errors kept so far are dropped.
+  async resetStorage(url, stored = {}) {
+    let origin = null;
+    try {
+      origin = await this.evaluate(() => location.origin);
+    } catch {}
+    if (origin !== new URL(url).origin) await this.goto(url);
+    await this.evaluate((s) => {
+      localStorage.clear();
+      for (const k of Object.keys(s)) localStorage.setItem(k, s[k]);
+      for (const m of ["setItem", "removeItem", "clear"]) Storage.prototype[m] = () => {};
+    }, stored);
+    await this.pageErrors();
+  }
 }
 
 class ChromiumTab extends Tab {

@@ -128,8 +128,10 @@ test(`${ENGINE}: a game closed after three verdicts comes back at the fourth tur
 });
 
 test(`${ENGINE}: hiding the page keeps a game that has had no verdict yet`, async () => {
-  await tab.evaluate(() => localStorage.clear());
-  await tab.reload();
+  // Whatever the test before left: nothing stored, no error kept.
+  await tab.resetStorage(url);
+  pageErrors.length = 0;
+  await tab.goto(url);
   await waitScreen("Title");
   await typeName("Lou");
   await typeName("Max");

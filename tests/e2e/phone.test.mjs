@@ -50,6 +50,15 @@ async function open() {
   await waitScreen("Title");
 }
 
+// Each test starts from a known phone, whatever the test before it left: the page as on a first visit
+// (or with only the saves given), at the phone's size, with no error kept from before.
+async function start(stored = {}) {
+  await tab.resetStorage(url, stored);
+  pageErrors.length = 0;
+  await tab.setViewport(PHONE.width, PHONE.height);
+  await open();
+}
+
 async function reload() {
   pageErrors.push(...(await tab.pageErrors()));
   await tab.reload();
@@ -92,6 +101,20 @@ async function setHidden(hidden) {
     }
     document.dispatchEvent(new Event("visibilitychange"));
   }, hidden);
+}
+
+async function addPlayers(names) {
+  for (const [i, name] of names.entries()) {
+    await typeName(name);
+    await waitFor((n) => brindel.text("nombrePlayersText").startsWith(n + " "), i + 1, `${name} added`);
+  }
+}
+
+async function toPlay() {
+  await tap("GoToMode");
+  await waitScreen("Modes");
+  await tap("GoToPlay");
+  await waitScreen("Play");
 }
 
 async function playerCount() {
@@ -192,11 +215,11 @@ after(async () => {
   server?.close();
 });
 
-// ---- the tests, in order: each goes on from where the previous one left the phone ----
+// ---- the tests ----
 
 describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
   test("a whole game: names, packs, every turn, the countdown's buzzer, the ranking and the share", async () => {
-    await open();
+    await start();
 
     // One canvas pixel per device pixel; "Quitter" is there but hidden.
     const size = await hooks(() => {
@@ -327,6 +350,10 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
   });
 
   test("the canvas follows a rotation and stays crisp", async () => {
+    await start();
+    await addPlayers(["Alice", "Bob", "Chloé"]);
+    await toPlay();
+    await playGame(() => "Valide");
     for (const [w, h] of [[PHONE.height, PHONE.width], [PHONE.width, PHONE.height]]) {
       await resizeTo(w, h);
       assert.equal(await hooks(() => brindel.canvasMismatches()), 0);
@@ -340,6 +367,7 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
   });
 
   test("a short phone: capital accents show whole in the name field while typing", async () => {
+    await start();
     await resizeTo(SHORT.width, SHORT.height);
     await focusNameField();
     // No caret in the pictures: it blinks.
@@ -354,8 +382,6 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
       const r = document.getElementById("nameInput").getBoundingClientRect();
       return { x: r.x, y: r.y, width: r.width, height: r.height };
     });
-    // The notice of the share before may still lie over the top of the screen.
-    await waitFor(() => getComputedStyle(document.getElementById("notice")).opacity === "0", null, "the notice gone");
     await sleep(100);
     const accented = await tab.shotOf(field, SHORT.width);
     // The same word without its accent, shown by the same field: only the accent may differ.
@@ -386,6 +412,19 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
   });
 
   test("after a reload the chosen packs and the rating counter are still there; a silent browser is told so once", async () => {
+    // A first game on Culture G in place of Tout doux.
+    await start();
+    await addPlayers(["Alice", "Bob", "Chloé"]);
+    await tap("GoToMode");
+    await waitScreen("Modes");
+    await tap("CultureSelected");
+    await tap("ToutDouxSelected");
+    await tap("GoToPlay");
+    await waitScreen("Play");
+    await playGame(() => "Valide");
+    await tap("GoToTitle");
+    await waitScreen("Title");
+
     await reload();
     // This time the browser never lets its audio run (Firefox with no sound device does so).
     await hooks(() => {
@@ -447,6 +486,7 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
   });
 
   test("with the server stopped, after the first visit, the game still starts", async () => {
+    await start();
     await waitFor(() => !!(navigator.serviceWorker && navigator.serviceWorker.controller), null, "the service worker");
     await new Promise((r) => {
       server.close(r);
@@ -469,8 +509,7 @@ describe("phone build, an unreadable save", { concurrency: false }, () => {
   test("is kept aside under its own key, still there after a reload", async () => {
     const key = "brindel/data/brindel.sav";
     const broken = '{"ModeList":{"__type":"ModeList","value":[{"name":"Tout';
-    await hooks(([k, b]) => localStorage.setItem(k, b), [key, broken]);
-    await reload();
+    await start({ [key]: broken });
     await typeName("Alice");
     await typeName("Bob");
     await waitFor(() => brindel.text("nombrePlayersText").startsWith("2 "), null, "two players");
