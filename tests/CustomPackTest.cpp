@@ -107,6 +107,27 @@ TEST(CustomPackTest, EntriesJoinThePoolAfterTheBuiltInPacks) {
     EXPECT_EQ(pool.front()->category, "Culture G");
 }
 
+// A game of the group's own entries stopped mid-way comes back with its prompts; once the list has
+// changed, the kept game no longer matches it and is set aside.
+TEST(CustomPackTest, AKeptGameOfTheGroupsEntries) {
+    Game g("custom-kept", 6);
+    ASSERT_TRUE(save::saveTextList(std::string(save::kCustomListKey), kWritten).ok());
+    g.play({"A", "B"}, {"Mes catégories"});
+    g.script("tap CloseFirstPanel\nframes 24\ntap Valide\nframes 24\ntap Echec");
+    const std::string prompt = g.text("text1");
+    g.title();
+    g.script("tap ResumeGame\nscreen Play");
+    EXPECT_EQ(g.text("text1"), prompt);
+    auto pool = g.object<PhraseManager>("PhraseManager")->ModeList;
+    ASSERT_EQ(pool.size(), kWritten.size());
+    for (size_t i = 0; i < pool.size(); ++i)
+        EXPECT_EQ(pool[i]->phrase, kWritten[i]);
+
+    ASSERT_TRUE(save::saveTextList(std::string(save::kCustomListKey), {kWritten[0], kWritten[1]}).ok());
+    g.title();
+    EXPECT_FALSE(g.shown("ResumeGame"));
+}
+
 // A save file from before the pack existed shows it unticked, says nothing about it, and stays byte for
 // byte the same through a game; the first entry written puts the pack in the stored list.
 TEST(CustomPackTest, TheSaveFileGainsThePackOnlyOnceItIsUsed) {
