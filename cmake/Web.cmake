@@ -16,6 +16,9 @@ if(NOT BRINDEL_NODE_MODULES)
   message(FATAL_ERROR "acorn not found for emscripten's JS optimizer: apt-get install node-acorn")
 endif()
 
+# Translucent spans blend four pixels at a time (wasm simd128: Chrome 91, Firefox 89, Safari 16.4 and up).
+target_compile_options(brindel_render PRIVATE -msimd128)
+
 set(BRINDEL_WEB_DIST ${CMAKE_BINARY_DIR}/dist)
 # An object library: every file goes into the program, test hooks and JS callbacks included, though
 # only the page calls them.

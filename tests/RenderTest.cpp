@@ -10,8 +10,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/Utf8.h"
+#include "platform/render/Blend.h"
 #include "platform/render/EmbeddedFonts.h"
 #include "platform/render/FontFace.h"
 #include "platform/render/Icons.h"
@@ -245,6 +247,28 @@ TEST(RenderTest, BlendsOverWithStraightAlpha) {
             ASSERT_EQ(got.a, 255);
         }
     }
+}
+
+// The vector span blend gives the one-pixel-at-a-time reference's bytes: every opacity, spans of every
+// length from every offset, over opaque pixels with a few translucent ones scattered among them.
+TEST(RenderTest, VectorSpanBlendMatchesTheScalarReference) {
+    std::vector<uint8_t> base(4 * 40);
+    uint32_t seed = 12345;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        base[i] = uint8_t(seed >> 16);
+        if (i % 4 == 3 && (seed >> 8) % 5) base[i] = 255; // mostly opaque
+    }
+    const RGBA colours[] = {{250, 3, 128, 0}, {0, 0, 0, 0}, {255, 255, 255, 0}};
+    for (RGBA c : colours)
+        for (unsigned a = 0; a < 256; ++a)
+            for (int off = 0; off < 4; ++off)
+                for (int n = 0; n <= 33; n += (n < 9 ? 1 : 8)) {
+                    std::vector<uint8_t> fast = base, ref = base;
+                    gfx::detail::blendSpan(fast.data() + 4 * off, n, c, a);
+                    gfx::detail::blendSpanScalar(ref.data() + 4 * off, n, c, a);
+                    ASSERT_EQ(fast, ref) << "a " << a << " offset " << off << " length " << n;
+                }
 }
 
 // Every drawing call leaves pixels outside its clip alone, and inside draws what an unclipped call draws.

@@ -7,6 +7,12 @@
 
 #include "platform/render/Render.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 namespace gfx::detail {
 
 // round(x / 255) for x in [0, 255 * 255], without a division.
@@ -37,27 +43,9 @@ inline void blendPixel(uint8_t* p, RGBA c, unsigned a) {
     p[3] = uint8_t((oa + 127) / 255);
 }
 
-// `n` pixels from `p`, all at the same opacity.
-inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
-    if (a == 0 || n <= 0) return;
-    if (a == 255) {
-        const uint8_t px[4] = {c.r, c.g, c.b, 255};
-        uint32_t v;
-        std::memcpy(&v, px, 4);
-        for (int i = 0; i < n; ++i)
-            std::memcpy(p + 4 * i, &v, 4);
-        return;
-    }
-    unsigned opaque = 255;
-    for (int i = 0; i < n; ++i)
-        opaque &= p[4 * i + 3];
-    if (opaque != 255) {
-        for (int i = 0; i < n; ++i)
-            blendPixel(p + 4 * i, c, a);
-        return;
-    }
-    // Opaque destination: two channels per 32-bit lane pair, the same rounding as div255. The alpha
-    // lane blends 255 with 255 and stays 255.
+// Colour `c` at opacity `a` over `n` opaque pixels. The alpha lane blends 255 with 255 and stays 255.
+inline void blendOpaqueScalar(uint8_t* p, int n, RGBA c, unsigned a) {
+    // Two channels per 32-bit lane pair, the same rounding as div255.
     const uint8_t src[4] = {c.r, c.g, c.b, 255};
     uint32_t s;
     std::memcpy(&s, src, 4);
@@ -72,6 +60,82 @@ inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
         v = rb | (ag << 8);
         std::memcpy(p + 4 * i, &v, 4);
     }
+}
+
+inline void fillSpan(uint8_t* p, int n, RGBA c) {
+    const uint8_t px[4] = {c.r, c.g, c.b, 255};
+    uint32_t v;
+    std::memcpy(&v, px, 4);
+    for (int i = 0; i < n; ++i)
+        std::memcpy(p + 4 * i, &v, 4);
+}
+
+// `n` pixels from `p`, all at the same opacity, one pixel at a time: the reference the vector path
+// below must match bit for bit.
+inline void blendSpanScalar(uint8_t* p, int n, RGBA c, unsigned a) {
+    if (a == 0 || n <= 0) return;
+    if (a == 255) return fillSpan(p, n, c);
+    unsigned opaque = 255;
+    for (int i = 0; i < n; ++i)
+        opaque &= p[4 * i + 3];
+    if (opaque != 255) {
+        for (int i = 0; i < n; ++i)
+            blendPixel(p + 4 * i, c, a);
+        return;
+    }
+    blendOpaqueScalar(p, n, c, a);
+}
+
+// `n` pixels from `p`, all at the same opacity. Four pixels at a time in 16-bit lanes where the build has
+// vectors (SSE2, wasm simd128): x = c * a + p * (255 - a) + 128 stays below 65536, and
+// (x + (x >> 8)) >> 8 is div255's rounding. A group of four with a translucent pixel takes the scalar
+// path, which gives an opaque pixel the same value either way.
+inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
+    if (a == 0 || n <= 0) return;
+    if (a == 255) return fillSpan(p, n, c);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), amask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i inv = _mm_set1_epi16(short(255 - a));
+    const __m128i src =
+        _mm_set_epi16(short(255 * a + 128), short(c.b * a + 128), short(c.g * a + 128), short(c.r * a + 128),
+                      short(255 * a + 128), short(c.b * a + 128), short(c.g * a + 128), short(c.r * a + 128));
+    for (; i + 4 <= n; i += 4) {
+        uint8_t* q = p + 4 * i;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, amask), amask)) != 0xFFFF) {
+            for (int k = 0; k < 4; ++k)
+                blendPixel(q + 4 * k, c, a);
+            continue;
+        }
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), inv), src);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), inv), src);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(lo, hi));
+    }
+#elif defined(__wasm_simd128__)
+    const v128_t amask = wasm_i32x4_splat(int(0xFF000000u));
+    const v128_t inv = wasm_i16x8_splat(short(255 - a));
+    const v128_t src = wasm_i16x8_make(short(c.r * a + 128), short(c.g * a + 128), short(c.b * a + 128),
+                                       short(255 * a + 128), short(c.r * a + 128), short(c.g * a + 128),
+                                       short(c.b * a + 128), short(255 * a + 128));
+    for (; i + 4 <= n; i += 4) {
+        uint8_t* q = p + 4 * i;
+        const v128_t v = wasm_v128_load(q);
+        if (!wasm_i32x4_all_true(wasm_i32x4_eq(wasm_v128_and(v, amask), amask))) {
+            for (int k = 0; k < 4; ++k)
+                blendPixel(q + 4 * k, c, a);
+            continue;
+        }
+        v128_t lo = wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(v), inv), src);
+        v128_t hi = wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_high_u8x16(v), inv), src);
+        lo = wasm_u16x8_shr(wasm_i16x8_add(lo, wasm_u16x8_shr(lo, 8)), 8);
+        hi = wasm_u16x8_shr(wasm_i16x8_add(hi, wasm_u16x8_shr(hi, 8)), 8);
+        wasm_v128_store(q, wasm_u8x16_narrow_i16x8(lo, hi));
+    }
+#endif
+    blendSpanScalar(p + 4 * i, n - i, c, a);
 }
 
 // Opacity of `c` at coverage `cov` (0..1).
