@@ -17,11 +17,8 @@ void ShareManager::TakeSSAndShare() {
         const gfx::Framebuffer& fb = engine.framebuffer();
         int w = fb.width, h = fb.height;
         if (w <= 0 || h <= 0) return;
-        std::vector<uint8_t> rgb = gfx::toRgb(fb);
         std::string path = svc::joinPath(svc::cacheDir(), "shared img.png");
-        if (!svc::writePicture(path, rgb.data(), w, h).ok()) return;
-        rgb.clear();
-        rgb.shrink_to_fit();
+        if (!svc::writeFramePicture(path, fb).ok()) return;
         svc::ShareRequest request;
         request.files.push_back(path);
         request.subject = "Brindel";

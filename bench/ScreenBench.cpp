@@ -42,9 +42,8 @@ void BM_ShareCaptureEncode(benchmark::State& state) {
     const gfx::Framebuffer& fb = endPanel().backend.engine().framebuffer();
     size_t bytes = 0;
     for (auto _ : state) {
-        std::vector<uint8_t> rgb = gfx::toRgb(fb);
         std::vector<uint8_t> png;
-        gfx::encodePng(rgb.data(), fb.width, fb.height, png);
+        gfx::encodePng(fb, png);
         bytes = png.size();
         benchmark::DoNotOptimize(png.data());
     }

@@ -709,6 +709,35 @@ TEST(PngTest, WritesPlainUnfilteredTruecolour) {
         EXPECT_EQ(raw[std::size_t(y) * (w * 3 + 1)], 0) << "row " << y;
 }
 
+// Frames of many strips, flat, noisy (stored blocks) and mixed, read from RGBA in place: the file decodes
+// to the frame's colours, and is the same byte for byte on any number of threads.
+TEST(PngTest, FramesOfManyStripsDecodeWhole) {
+    for (auto [w, h] : {std::pair{1500, 700}, {97, 4000}, {40000, 3}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        Framebuffer fb = filled(w, h, {245, 240, 255, 255});
+        uint32_t seed = 7;
+        for (int y = 0; y < h; ++y) {
+            if ((y / 50) % 3 == 0) continue; // flat bands between noisy ones
+            for (int x = 0; x < w; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                uint8_t* p = fb.pixels.data() + (std::size_t(y) * w + x) * 4;
+                p[0] = uint8_t(seed >> 24), p[1] = uint8_t(seed >> 16), p[2] = uint8_t(seed >> 8);
+                p[3] = uint8_t(seed); // dropped
+            }
+        }
+        std::vector<uint8_t> one, many;
+        ASSERT_TRUE(gfx::encodePng(fb, one, 1));
+        ASSERT_TRUE(gfx::encodePng(fb, many, 4));
+        EXPECT_EQ(one, many);
+        int dw = 0, dh = 0;
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(decodePng(one, dw, dh, back));
+        ASSERT_EQ(dw, w);
+        ASSERT_EQ(dh, h);
+        EXPECT_EQ(back, gfx::toRgb(fb));
+    }
+}
+
 TEST(PngTest, RefusesImpossibleImages) {
     std::vector<uint8_t> file{1, 2, 3};
     const uint8_t px[3] = {1, 2, 3};
@@ -716,6 +745,10 @@ TEST(PngTest, RefusesImpossibleImages) {
     EXPECT_FALSE(gfx::encodePng(px, 0, 1, file));
     EXPECT_FALSE(gfx::encodePng(px, 1, -1, file));
     EXPECT_FALSE(gfx::encodePng(px, 1 << 20, 1 << 20, file));
+    EXPECT_TRUE(file.empty());
+    Framebuffer short_;
+    short_.width = 4, short_.height = 4; // pixels missing
+    EXPECT_FALSE(gfx::encodePng(short_, file));
     EXPECT_TRUE(file.empty());
 }
 

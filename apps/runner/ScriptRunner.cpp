@@ -371,8 +371,7 @@ void setSharedState(const std::vector<std::string>& players, const std::vector<s
 }
 
 bool writeShot(const gfx::Framebuffer& fb, const std::string& path) {
-    std::vector<uint8_t> rgb = gfx::toRgb(fb);
-    return svc::writePicture(path, rgb.data(), fb.width, fb.height).ok();
+    return svc::writeFramePicture(path, fb).ok();
 }
 
 } // namespace runner

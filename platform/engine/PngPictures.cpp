@@ -6,9 +6,12 @@
 
 namespace eng {
 
-svc::Status PngPictures::write(const std::string& path, const uint8_t* rgb, int width, int height) {
+svc::Status PngPictures::writeFrame(const std::string& path, const gfx::Framebuffer& frame) {
+    if (frame.width <= 0 || frame.height <= 0 ||
+        frame.pixels.size() < std::size_t(frame.width) * std::size_t(frame.height) * 4)
+        return base::fail(base::Code::Failed, "no picture to write to " + path);
     std::vector<uint8_t> png;
-    if (!gfx::encodePng(rgb, width, height, png))
+    if (!gfx::encodePng(frame, png))
         return base::fail(base::Code::Unsupported, "no PNG encoder in this build");
     base::FileSystem* fs = svc::files();
     return base::replaceFile(fs ? *fs : base::posixFileSystem(), path,

@@ -7,7 +7,7 @@ namespace eng {
 
 class PngPictures : public svc::Pictures {
   public:
-    svc::Status write(const std::string& path, const uint8_t* rgb, int width, int height) override;
+    svc::Status writeFrame(const std::string& path, const gfx::Framebuffer& frame) override;
 };
 
 } // namespace eng

@@ -104,6 +104,8 @@ RGBA toBytes(ColorF c);
 
 // RGB frame (3 bytes a pixel) to a complete PNG file. False when this build has no encoder.
 bool encodePng(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& out);
+// The framebuffer as an RGB PNG (alpha dropped), read in place. `threads` 0: a few, as the machine has.
+bool encodePng(const Framebuffer& fb, std::vector<uint8_t>& out, unsigned threads = 0);
 // Framebuffer RGBA to RGB, dropping alpha.
 std::vector<uint8_t> toRgb(const Framebuffer& fb);
 

@@ -113,10 +113,9 @@ std::string cacheDir() {
     return g_services.paths ? g_services.paths->cacheDir() : std::string(".");
 }
 
-Status writePicture(const std::string& path, const uint8_t* rgb, int width, int height) {
-    if (!rgb || width <= 0 || height <= 0) return base::fail(Code::Failed, "no picture to write to " + path);
+Status writeFramePicture(const std::string& path, const gfx::Framebuffer& frame) {
     if (!g_services.pictures) return unsupported("PNG pictures");
-    return g_services.pictures->write(path, rgb, width, height);
+    return g_services.pictures->writeFrame(path, frame);
 }
 
 std::string joinPath(std::string_view dir, std::string_view name) {

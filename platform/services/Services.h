@@ -8,6 +8,10 @@
 
 #include "platform/base/FileSystem.h"
 
+namespace gfx {
+struct Framebuffer;
+}
+
 namespace svc {
 
 // What a service call gives back: ok, or an error of code Unsupported (this back end has no such thing)
@@ -96,11 +100,11 @@ class Paths {
     virtual std::string cacheDir() = 0;
 };
 
-// Encodes an RGB frame as PNG and writes it (the web back end uses the browser's encoder).
+// Encodes a frame (alpha dropped) as PNG and writes it (the web back end uses the browser's encoder).
 class Pictures {
   public:
     virtual ~Pictures() = default;
-    virtual Status write(const std::string& path, const uint8_t* rgb, int width, int height) = 0;
+    virtual Status writeFrame(const std::string& path, const gfx::Framebuffer& frame) = 0;
 };
 
 // Polled input, kept by the engine and filled by the back end before each frame.
@@ -153,8 +157,9 @@ Status keepScreenAwake(bool on);
 base::FileSystem* files();
 std::string dataDir();
 std::string cacheDir();
-// PNG of the frame at `path`, through the pictures service (unsupported without one).
-Status writePicture(const std::string& path, const uint8_t* rgb, int width, int height);
+// PNG of the frame at `path`, through the pictures service (unsupported without one). The pixels are
+// read where they lie: no copy of the frame.
+Status writeFramePicture(const std::string& path, const gfx::Framebuffer& frame);
 const InputState& input();
 
 // The back end installs its services (through ScopedServices); the engine keeps the input state.

@@ -121,7 +121,7 @@ class Backend : public svc::Log,
     svc::Status keepAwake(bool on) override;
     std::string dataDir() override { return "/brindel/data"; }
     std::string cacheDir() override { return "/brindel/cache"; }
-    svc::Status write(const std::string& path, const uint8_t* rgb, int width, int height) override;
+    svc::Status writeFrame(const std::string& path, const gfx::Framebuffer& frame) override;
 
   private:
     svc::PortableRandom random_{svc::PortableRandom::systemSeed()};

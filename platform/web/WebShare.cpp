@@ -15,7 +15,7 @@ namespace {
 
 // 1 on success. Written under "<path>.tmp" and renamed, like every picture the game writes.
 // clang-format off
-EM_JS(int, jsWritePicture, (const char* path, const uint8_t* rgb, int width, int height), {
+EM_JS(int, jsWritePicture, (const char* path, const uint8_t* rgba, int width, int height), {
     try {
         var canvas = document.createElement("canvas");
         canvas.width = width;
@@ -23,13 +23,8 @@ EM_JS(int, jsWritePicture, (const char* path, const uint8_t* rgb, int width, int
         var ctx = canvas.getContext("2d");
         var img = ctx.createImageData(width, height);
         var d = img.data;
-        var n = width * height;
-        for (var i = 0, s = rgb, o = 0; i < n; ++i, s += 3, o += 4) {
-            d[o] = HEAPU8[s];
-            d[o + 1] = HEAPU8[s + 1];
-            d[o + 2] = HEAPU8[s + 2];
-            d[o + 3] = 255;
-        }
+        d.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+        for (var o = 3; o < d.length; o += 4) d[o] = 255; // the picture is opaque whatever the frame holds
         ctx.putImageData(img, 0, 0);
         var url = canvas.toDataURL("image/png");
         var comma = url.indexOf(",");
@@ -128,10 +123,11 @@ EM_JS(int, jsShareText, (const char* text, const char* notice), {
 
 } // namespace
 
-svc::Status Backend::write(const std::string& path, const uint8_t* rgb, int width, int height) {
-    if (!rgb || width <= 0 || height <= 0)
+svc::Status Backend::writeFrame(const std::string& path, const gfx::Framebuffer& frame) {
+    if (frame.width <= 0 || frame.height <= 0 ||
+        frame.pixels.size() < std::size_t(frame.width) * std::size_t(frame.height) * 4)
         return base::fail(base::Code::Failed, "web: no picture for " + path);
-    if (!jsWritePicture(path.c_str(), rgb, width, height))
+    if (!jsWritePicture(path.c_str(), frame.pixels.data(), frame.width, frame.height))
         return base::fail(base::Code::Failed, "web: the browser could not encode " + path);
     return {};
 }
