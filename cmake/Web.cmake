@@ -16,8 +16,15 @@ if(NOT BRINDEL_NODE_MODULES)
   message(FATAL_ERROR "acorn not found for emscripten's JS optimizer: apt-get install node-acorn")
 endif()
 
+find_program(BRINDEL_NODE node NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+
 # Translucent spans blend four pixels at a time (wasm simd128: Chrome 91, Firefox 89, Safari 16.4 and up).
+# Drawing is where the time goes and keeps -O3; the rest is built for size, a smaller first download.
 target_compile_options(brindel_render PRIVATE -msimd128)
+foreach(_lib brindel_base brindel_ui brindel_services brindel_engine brindel_store brindel_scripts brindel_save
+             brindel_scenes)
+  target_compile_options(${_lib} PRIVATE -Os)
+endforeach()
 
 set(BRINDEL_WEB_DIST ${CMAKE_BINARY_DIR}/dist)
 # An object library: every file goes into the program, test hooks and JS callbacks included, though
@@ -26,10 +33,11 @@ brindel_layer(brindel_web platform/web OBJECT)
 target_link_libraries(brindel_web PUBLIC brindel_engine brindel_render brindel_services brindel_base)
 add_executable(brindel-web ${CMAKE_SOURCE_DIR}/apps/WebMain.cpp)
 target_link_libraries(brindel-web PRIVATE brindel_web brindel_scenes)
+target_compile_options(brindel_web PRIVATE -Os)
 set_target_properties(brindel-web PROPERTIES
   OUTPUT_NAME brindel
   SUFFIX ".js"
-  RUNTIME_OUTPUT_DIRECTORY ${BRINDEL_WEB_DIST}
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${BRINDEL_NODE_MODULES}")
 target_link_options(brindel-web PRIVATE
   -sENVIRONMENT=web
@@ -39,15 +47,17 @@ target_link_options(brindel-web PRIVATE
   # Errors are values in this code base: nothing catches, so exceptions stay off (smaller, faster).
   -sDISABLE_EXCEPTION_CATCHING=1)
 
-# The page, manifest and icons copied beside the program, then the service worker stamped with a
-# version made from every file's hash, so a new build replaces the cache on the next visit.
+# The program under hashed names, the page, manifest and icons beside it, the service worker stamped with
+# a version made from every file's hash (a new build replaces the cache on the next visit), then the
+# brotli and gzip twins of every text and wasm file.
 file(GLOB _web_static CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest
   ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/icons/*.png)
 add_custom_command(OUTPUT ${BRINDEL_WEB_DIST}/sw.js
-  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/web -DOUT=${BRINDEL_WEB_DIST}
-          -P ${CMAKE_SOURCE_DIR}/web/dist.cmake
-  DEPENDS brindel-web ${_web_static} ${CMAKE_SOURCE_DIR}/web/dist.cmake
+  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/web -DPROGRAM=${CMAKE_BINARY_DIR}/program
+          -DOUT=${BRINDEL_WEB_DIST} -P ${CMAKE_SOURCE_DIR}/web/dist.cmake
+  COMMAND ${BRINDEL_NODE} ${CMAKE_SOURCE_DIR}/web/precompress.mjs ${BRINDEL_WEB_DIST}
+  DEPENDS brindel-web ${_web_static} ${CMAKE_SOURCE_DIR}/web/dist.cmake ${CMAKE_SOURCE_DIR}/web/precompress.mjs
   COMMENT "Assembling the phone build in ${BRINDEL_WEB_DIST}"
   VERBATIM)
 add_custom_target(brindel-web-dist ALL DEPENDS ${BRINDEL_WEB_DIST}/sw.js)

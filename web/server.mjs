@@ -1,7 +1,12 @@
 // A tiny static server for the phone build (node's http module, no packages): GET and HEAD of the files
 // under a root, with the MIME types browsers insist on (application/wasm for streaming compilation).
+// A file with a precompressed twin (FILE.br, FILE.gz, written by web/precompress.mjs) is sent as that
+// twin when the browser accepts it. Names carrying a content hash (brindel.0123abcd.wasm) never change
+// and are cached for a year; every other file is revalidated with its ETag, so an unchanged file costs
+// a 304 and a new build shows on the next load.
 // Usage: node web/server.mjs --root DIR [--port N] [--host ADDR]; port 0 picks a free one.
 // Imported by the browser tests and the web benchmark, which start it in their own process.
+import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 import { createReadStream, promises as fs } from "node:fs";
 import path from "node:path";
@@ -39,6 +44,53 @@ export function resolveUnder(root, urlPath) {
   return full;
 }
 
+// Hashed names as the build writes them: a dot, at least 8 hex digits, a dot, the extension.
+export function isHashedName(file) {
+  return /\.[0-9a-f]{8,}\.[a-z0-9]+$/.test(path.basename(file));
+}
+
+// The encodings of Accept-Encoding with a non-zero weight.
+export function acceptedEncodings(header) {
+  const out = new Set();
+  for (const part of String(header || "").split(",")) {
+    const [name, ...params] = part.trim().toLowerCase().split(";");
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith("q="));
+    if (name && !(q && Number(q.slice(2)) === 0)) out.add(name);
+  }
+  return out;
+}
+
+const TWINS = [
+  ["br", ".br"],
+  ["gzip", ".gz"],
+];
+
+async function statFile(file) {
+  try {
+    const st = await fs.stat(file);
+    return st.isFile() ? st : null;
+  } catch {
+    return null;
+  }
+}
+
+// What answers a request for `file`: the file itself or its precompressed twin, with an ETag that
+// changes with the content the browser ends up with.
+async function pick(file, st, acceptEncoding) {
+  const accepted = acceptedEncodings(acceptEncoding);
+  for (const [encoding, ext] of TWINS) {
+    if (!accepted.has(encoding)) continue;
+    const twin = await statFile(file + ext);
+    if (twin) return { path: file + ext, st: twin, encoding };
+  }
+  return { path: file, st, encoding: null };
+}
+
+function etagOf(choice) {
+  const h = createHash("sha1").update(`${choice.path}:${choice.st.size}:${choice.st.mtimeMs}`).digest("hex");
+  return `"${h.slice(0, 20)}"`;
+}
+
 export function startServer({ root, port = 8080, host = "127.0.0.1", quiet = true } = {}) {
   const base = path.resolve(root);
   const server = createServer(async (req, res) => {
@@ -55,16 +107,35 @@ export function startServer({ root, port = 8080, host = "127.0.0.1", quiet = tru
         file = path.join(file, "index.html");
         st = await fs.stat(file);
       }
-      res.writeHead(200, {
+      // The twins are served in place of their file, never asked for by name.
+      if (TWINS.some(([, ext]) => file.endsWith(ext)) && (await statFile(file.slice(0, -3)))) {
+        return send(404, "not found\n");
+      }
+      const choice = await pick(file, st, req.headers["accept-encoding"]);
+      const etag = etagOf(choice);
+      const headers = {
         "Content-Type": mimeType(file),
-        "Content-Length": st.size,
-        // Always revalidated: a new build shows on the next load; offline, the service worker answers.
-        "Cache-Control": "no-cache",
+        // A hashed name is that content for ever; anything else is checked on each load (a 304 when
+        // unchanged); offline, the service worker answers.
+        "Cache-Control": isHashedName(file) ? "public, max-age=31536000, immutable" : "no-cache",
+        ETag: etag,
+        Vary: "Accept-Encoding",
         "X-Content-Type-Options": "nosniff",
-      });
+      };
+      if (choice.encoding) headers["Content-Encoding"] = choice.encoding;
+      const match = String(req.headers["if-none-match"] || "")
+        .split(",")
+        .map((t) => t.trim().replace(/^W\//, ""));
+      if (match.includes(etag) || match.includes("*")) {
+        res.writeHead(304, headers);
+        if (!quiet) console.log(`${req.method} ${req.url} 304`);
+        return res.end();
+      }
+      headers["Content-Length"] = choice.st.size;
+      res.writeHead(200, headers);
       if (req.method === "HEAD") return res.end();
-      createReadStream(file).pipe(res);
-      if (!quiet) console.log(`${req.method} ${req.url} 200`);
+      createReadStream(choice.path).pipe(res);
+      if (!quiet) console.log(`${req.method} ${req.url} 200${choice.encoding ? " " + choice.encoding : ""}`);
     } catch {
       send(404, "not found\n");
     }

@@ -1,6 +1,8 @@
 // Service worker of the phone build: every file is cached at install, and served from the cache first,
 // so after one visit the game starts with no network. The build stamps VERSION from the files' hashes;
 // a new build means a new cache, and the old one is dropped once the new worker takes over.
+// The install downloads nothing the page already has: its requests go through the HTTP cache, where a
+// hashed name (the program) is fresh for a year and anything else is revalidated (a 304, no body).
 const VERSION = "__VERSION__";
 const CACHE = "brindel-" + VERSION;
 const FILES = [
@@ -9,7 +11,7 @@ const FILES = [
 
 self.addEventListener("install", (event) => {
   event.waitUntil(
-    caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: "reload" }))))
+    caches.open(CACHE).then((cache) => cache.addAll(FILES))
       .then(() => self.skipWaiting()),
   );
 });

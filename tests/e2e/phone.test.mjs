@@ -202,7 +202,7 @@ async function sharedPng() {
 // ---- set-up ----
 
 before(async () => {
-  assert.ok(existsSync(path.join(DIST, "brindel.wasm")), `no phone build in ${DIST}: run web/serve.sh --build-only`);
+  assert.ok(existsSync(path.join(DIST, "sw.js")), `no phone build in ${DIST}: run web/serve.sh --build-only`);
   ({ server, url } = await startServer({ root: DIST, port: 0 }));
   port = server.address().port;
   tab = await openTab(ENGINE, PHONE);
@@ -502,6 +502,20 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
       ({ server } = await startServer({ root: DIST, port }));
     }
     await assertNoErrors();
+  });
+
+  test("a later visit takes the program from the cache, not the network", async () => {
+    const fetched = [];
+    const record = (req) => fetched.push(req.url);
+    server.on("request", record);
+    try {
+      await page.reload();
+      await waitFor(() => brindel.firstFrameAt() > 0, null, "the first frame");
+    } finally {
+      server.off("request", record);
+    }
+    assert.deepEqual(fetched.filter((u) => /\.(js|wasm)(\?|$)/.test(u)), [], "program files asked of the server");
+    assertNoErrors();
   });
 });
 
