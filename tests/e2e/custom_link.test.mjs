@@ -59,7 +59,7 @@ function entryOf(prompt) {
 }
 
 before(async () => {
-  assert.ok(existsSync(path.join(DIST, "brindel.wasm")), `no phone build in ${DIST}: run web/serve.sh --build-only`);
+  assert.ok(existsSync(path.join(DIST, "sw.js")), `no phone build in ${DIST}: run web/serve.sh --build-only`);
   ({ server, url } = await startServer({ root: DIST, port: 0 }));
   port = server.address().port;
   // A fresh profile of its own: nothing kept from the other browser tests.

@@ -38,7 +38,7 @@ async function assertNothingBoxed(where, names) {
 }
 
 before(async () => {
-  assert.ok(existsSync(path.join(DIST, "brindel.wasm")), `no phone build in ${DIST}: run web/serve.sh --build-only`);
+  assert.ok(existsSync(path.join(DIST, "sw.js")), `no phone build in ${DIST}: run web/serve.sh --build-only`);
   ({ server, url } = await startServer({ root: DIST, port: 0 }));
   tab = await openTab(ENGINE, PHONE);
   tab.onError((e) => pageErrors.push(e));
