@@ -2,8 +2,9 @@
 // a full redraw against a plain memset of the same frame (at three phone sizes), and the share (capture
 // + encode) against libpng at its defaults on the same frame. Prints one JSON object a line:
 // {"figure", "ours", "anchor", "ratio", "unit"}; bench/run.sh gathers and prints them.
-// Usage: StatesBench [--rounds N] [--only STATE]
+// Usage: StatesBench [--rounds N] [--only STATE] | StatesBench --memory (peak memory with a share)
 #include <png.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -239,6 +240,26 @@ void shareFigures(int rounds) {
     }
 }
 
+long peakKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Peak resident memory of this process on the end panel, then after one share through the game's own
+// button (capture, encode, file, share request). Run in a process of its own.
+int memoryFigure() {
+    Game g(1080, 2400);
+    if (!states()[7].reach(g)) return 1;
+    g.script("frames 10");
+    const long before = peakKiB();
+    if (!g.script("tap ClickShare\nframes 2")) return 1;
+    const long after = peakKiB();
+    figure("headless peak memory with one share / without, end panel 1080x2400", double(after) / 1024,
+           double(before) / 1024, double(after) / double(before), "MiB");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -250,8 +271,10 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
+        else if (a == "--memory")
+            return memoryFigure();
         else {
-            std::cerr << "usage: StatesBench [--rounds N] [--only STATE]\n";
+            std::cerr << "usage: StatesBench [--rounds N] [--only STATE] | StatesBench --memory\n";
             return 2;
         }
     }
