@@ -1,0 +1,251 @@
+// Figures of the phone build in Debian's Chromium, each with its anchor, printed one JSON object a line
+// ({"figure", "ours", "anchor", "ratio", "unit"}), gathered by bench/run.sh:
+//   - first visit: bytes the project's own server actually wrote (headers included) until the service
+//     worker is ready, against the distinct files at their best encoding (each byte once);
+//   - a later visit: program files asked of the network (none expected);
+//   - load to first frame, cold, against a minimal emscripten page that clears the canvas once, built
+//     and served the same way, alternated;
+//   - the same, cold, with Chromium's "Fast 3G" and a 4x CPU slowdown;
+//   - every screen state at 1080x2400: full redraw + present, against the same state native (the
+//     figures of StatesBench given with --native FILE);
+//   - main-loop wake-ups a second while the countdown runs.
+// Usage: node bench/web_figures.mjs [--native FILE] [--loads N]; bench/web_figures.sh builds first.
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, readdirSync, statSync, writeFileSync, existsSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+import { precompress } from "../web/precompress.mjs";
+import { startServer } from "../web/server.mjs";
+import { chromiumPath, LAUNCH_ARGS } from "../tests/e2e/browser.mjs";
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const DIST = process.env.BRINDEL_WEB_DIST || path.join(ROOT, "build/web/dist");
+const args = process.argv.slice(2);
+const opt = (name, def) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : def;
+};
+const LOADS = Number(opt("--loads", 7));
+const NATIVE = opt("--native", "");
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length === 0 ? NaN : s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+function figure(name, ours, anchor, unit, ratio = anchor ? ours / anchor : null, note) {
+  const o = { figure: name, ours, anchor, ratio, unit };
+  if (note) o.note = note;
+  console.log(JSON.stringify(o));
+}
+
+// The anchor page: emscripten's runtime with a main that clears the canvas once and says when.
+function buildMinimalPage() {
+  const dir = path.join(ROOT, "build/web/minimal-page");
+  mkdirSync(dir, { recursive: true });
+  const src = path.join(ROOT, "bench/minimal_page.cpp");
+  const js = path.join(dir, "minimal.js");
+  if (!existsSync(js) || statSync(js).mtimeMs < statSync(src).mtimeMs) {
+    execFileSync("em++", [src, "-O3", "-sENVIRONMENT=web", "-o", js], {
+      stdio: ["ignore", "ignore", "inherit"],
+      env: { ...process.env, NODE_PATH: process.env.NODE_PATH || "/usr/share/nodejs" },
+    });
+  }
+  writeFileSync(
+    path.join(dir, "index.html"),
+    `<!DOCTYPE html><html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
+<style>html,body{margin:0;height:100%}#canvas{position:fixed;inset:0;width:100%;height:100%;display:block}</style></head>
+<body><canvas id="canvas"></canvas><script src="minimal.js" async></script></body></html>\n`,
+  );
+  return dir;
+}
+
+const phone = { viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true };
+
+async function coldFirstFrame(browser, site, slow) {
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  if (slow) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Network.enable");
+    // DevTools' "Fast 3G": 562.5 ms latency, 1.44 Mbit/s down, 675 kbit/s up.
+    await cdp.send("Network.emulateNetworkConditions", {
+      offline: false,
+      latency: 562.5,
+      downloadThroughput: (1.6 * 1000 * 1000 * 0.9) / 8,
+      uploadThroughput: (750 * 1000 * 0.9) / 8,
+    });
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+  }
+  await page.goto(site.url);
+  await page.waitForFunction(site.ready, null, { timeout: 60000, polling: 20 });
+  const t = await page.evaluate(site.at);
+  await context.close();
+  return t;
+}
+
+const ours = (url) => ({ url, ready: () => window.brindel && brindel.firstFrameAt() > 0, at: () => brindel.firstFrameAt() });
+const minimal = (url) => ({ url, ready: () => window.minimalFirstFrameAt > 0, at: () => window.minimalFirstFrameAt });
+
+function distinctBest(dir) {
+  let total = 0;
+  const walk = (d) => {
+    for (const e of readdirSync(d, { withFileTypes: true })) {
+      const f = path.join(d, e.name);
+      if (e.isDirectory()) walk(f);
+      else if (!/\.(br|gz)$/.test(e.name) && e.name !== "sw.js") {
+        const sizes = [statSync(f).size];
+        for (const ext of [".br", ".gz"]) if (existsSync(f + ext)) sizes.push(statSync(f + ext).size);
+        total += Math.min(...sizes);
+      }
+    }
+  };
+  walk(dir);
+  return total;
+}
+
+const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: LAUNCH_ARGS });
+const own = await startServer({ root: DIST, port: 0 });
+const minimalDir = buildMinimalPage();
+await precompress(minimalDir);
+const anchor = await startServer({ root: minimalDir, port: 0 });
+try {
+  // 1. First visit, fresh profile, until the service worker holds its copy; then a later visit.
+  {
+    const sockets = new Set();
+    const onConnection = (s) => sockets.add(s);
+    own.server.on("connection", onConnection);
+    const context = await browser.newContext(phone);
+    const page = await context.newPage();
+    await page.goto(own.url);
+    await page.waitForFunction(() => window.brindel && brindel.firstFrameAt() > 0, null, { timeout: 20000 });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 20000 }).catch(() => {});
+    await new Promise((r) => setTimeout(r, 300)); // the last writes
+    let sent = 0;
+    for (const s of sockets) sent += s.bytesWritten;
+    own.server.off("connection", onConnection);
+    figure("first visit, bytes sent by ./brindel web / distinct files at their best encoding", sent, distinctBest(DIST), "bytes");
+
+    const asked = [];
+    const onRequest = (req) => asked.push(req.url);
+    own.server.on("request", onRequest);
+    await page.reload();
+    await page.waitForFunction(() => window.brindel && brindel.firstFrameAt() > 0, null, { timeout: 20000 });
+    own.server.off("request", onRequest);
+    const program = asked.filter((u) => /\.(js|wasm)(\?|$)/.test(u)).length;
+    figure("later visit, js and wasm files asked of the network", program, 0, "requests", null);
+    await context.close();
+  }
+
+  // 2. Load to first frame, cold, alternated with the minimal page.
+  for (const slow of [false, true]) {
+    const a = [], b = [], r = [];
+    const loads = slow ? Math.max(3, Math.round(LOADS / 2)) : LOADS;
+    await coldFirstFrame(browser, ours(own.url), slow); // warm-up: the disk cache of the files
+    await coldFirstFrame(browser, minimal(anchor.url), slow);
+    for (let i = 0; i < loads; ++i) {
+      const x = await coldFirstFrame(browser, ours(own.url), slow);
+      const y = await coldFirstFrame(browser, minimal(anchor.url), slow);
+      a.push(x), b.push(y), r.push(x / y);
+    }
+    const what = slow ? 'cold load to first frame, "Fast 3G" + 4x CPU slowdown' : "cold load to first frame";
+    figure(`${what} / minimal emscripten page`, median(a), median(b), "ms", median(r));
+  }
+
+  // 3. Screen states at 1080 x 2400, one CSS pixel a pixel: full redraw + present.
+  {
+    const native = new Map();
+    if (NATIVE) {
+      for (const line of readFileSync(NATIVE, "utf8").split("\n")) {
+        if (!line.startsWith("{")) continue;
+        const f = JSON.parse(line);
+        const m = /^native full redraw \/ memset, (.*), 1080x2400$/.exec(f.figure);
+        if (m) native.set(m[1], f.ours);
+      }
+    }
+    const context = await browser.newContext({ viewport: { width: 1080, height: 2400 }, deviceScaleFactor: 1, hasTouch: true });
+    const page = await context.newPage();
+    const tap = async (name) => {
+      const r = await page.evaluate((n) => brindel.rectOf(n), name);
+      if (!r) throw new Error(`no visible ${name} on ${await page.evaluate(() => brindel.screen())}`);
+      await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
+    };
+    const shown = (name) => page.evaluate((n) => brindel.elements(n).some((e) => e.shown), name);
+    const settle = () => new Promise((r) => setTimeout(r, 600)); // animations done
+    const measure = async (state) => {
+      await page.evaluate(() => brindel.benchFullFrames(3, 0)); // warm-up: glyph caches, JIT
+      const rounds = await page.evaluate(() => {
+        const out = [];
+        for (let i = 0; i < 9; ++i) out.push(brindel.benchFullFrames(2, 0) / 2);
+        return out;
+      });
+      const ms = median(rounds);
+      const n = native.get(state);
+      figure(`Chromium full redraw + present / native full redraw, ${state}, 1080x2400`, ms, n ?? null, "ms", n ? ms / n : null);
+    };
+    await page.goto(own.url);
+    await page.waitForFunction(() => window.brindel && brindel.firstFrameAt() > 0, null, { timeout: 20000 });
+    for (const name of ["Maximilien-Alexandre", "Jo", "Léa", "Anne-Sophie", "Bartholomé", "Zoé", "Jean-Christophe", "Ulysse"]) {
+      await tap("playerInput");
+      await page.waitForFunction(() => document.activeElement && document.activeElement.id === "nameInput");
+      await page.keyboard.type(name);
+      await page.keyboard.press("Enter");
+    }
+    await settle();
+    await measure("title, 8 players");
+    await tap("DisplayRules");
+    await settle();
+    await measure("rules panel");
+    await page.reload(); // the roster stays, in the save
+    await page.waitForFunction(() => window.brindel && brindel.screen() === "Title");
+    await tap("GoToMode");
+    await page.waitForFunction(() => brindel.screen() === "Modes");
+    await settle();
+    await measure("packs");
+    await tap("GoToPlay");
+    await page.waitForFunction(() => brindel.screen() === "Play");
+    await settle();
+    await measure("play, first panel");
+    await tap("CloseFirstPanel");
+    await settle();
+    await measure("play, hidden");
+
+    // The countdown: wake-ups of the main loop (animation frames and timers that ran a frame).
+    await tap("hiddenPanel");
+    await new Promise((r) => setTimeout(r, 1200)); // the panel's animation done
+    const f0 = await page.evaluate(() => [brindel.frames(), performance.now()]);
+    await new Promise((r) => setTimeout(r, 4000));
+    const f1 = await page.evaluate(() => [brindel.frames(), performance.now()]);
+    figure("phone build main-loop wake-ups a second during a countdown", ((f1[0] - f0[0]) * 1000) / (f1[1] - f0[1]), 60, "per second");
+    await measure("play, revealed");
+
+    let pair = false;
+    for (let games = 0; games < 2; ++games) {
+      for (let turn = 0; turn < 200 && !(await shown("endPanel")); ++turn) {
+        if (!pair && (await page.evaluate(() => brindel.text("playerText").includes(" et ")))) {
+          await settle();
+          await measure("pair turn");
+          pair = true;
+        }
+        await tap("hiddenPanel");
+        await tap("Valide");
+      }
+      await page.waitForFunction(() => brindel.elements("endPanel").some((e) => e.shown));
+      await settle();
+      await measure(games === 0 ? "end panel" : "end panel, rating prompt");
+      if (games === 0) {
+        await tap("PlayAgain");
+        await page.waitForFunction(() => brindel.elements("CloseFirstPanel").some((e) => e.shown));
+        await tap("CloseFirstPanel");
+      }
+    }
+    if (!pair) figure("Chromium full redraw + present / native full redraw, pair turn, 1080x2400", null, null, "ms", null, "no pair turn came up");
+    await context.close();
+  }
+} finally {
+  await browser.close();
+  own.server.close();
+  anchor.server.close();
+}
