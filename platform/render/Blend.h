@@ -62,12 +62,27 @@ inline void blendOpaqueScalar(uint8_t* p, int n, RGBA c, unsigned a) {
     }
 }
 
+// `n` pixels of one colour, alpha as given.
+inline void fillPixels(uint8_t* p, int n, uint32_t v) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(int(v));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), four);
+#elif defined(__wasm_simd128__)
+    const v128_t four = wasm_i32x4_splat(int(v));
+    for (; i + 4 <= n; i += 4)
+        wasm_v128_store(p + 4 * i, four);
+#endif
+    for (; i < n; ++i)
+        std::memcpy(p + 4 * i, &v, 4);
+}
+
 inline void fillSpan(uint8_t* p, int n, RGBA c) {
     const uint8_t px[4] = {c.r, c.g, c.b, 255};
     uint32_t v;
     std::memcpy(&v, px, 4);
-    for (int i = 0; i < n; ++i)
-        std::memcpy(p + 4 * i, &v, 4);
+    fillPixels(p, n, v);
 }
 
 // `n` pixels from `p`, all at the same opacity, one pixel at a time: the reference the vector path

@@ -34,11 +34,13 @@ void clear(Framebuffer& fb, const IRect& clip, RGBA color) {
     const IRect r = intersect(clip, fb.bounds());
     if (r.empty()) return;
     const uint8_t px[4] = {color.r, color.g, color.b, color.a};
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        uint8_t* p = detail::pixelAt(fb, r.x, y);
-        for (int i = 0; i < r.w; ++i)
-            std::memcpy(p + 4 * i, px, 4);
-    }
+    uint32_t v;
+    std::memcpy(&v, px, 4);
+    // One row filled, then copied: memcpy runs at memset's speed.
+    const uint8_t* first = detail::pixelAt(fb, r.x, r.y);
+    detail::fillPixels(detail::pixelAt(fb, r.x, r.y), r.w, v);
+    for (int y = r.y + 1; y < r.y + r.h; ++y)
+        std::memcpy(detail::pixelAt(fb, r.x, y), first, std::size_t(r.w) * 4);
 }
 
 ColorF toFloat(RGBA c) {
