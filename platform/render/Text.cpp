@@ -460,7 +460,10 @@ TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, 
     for (std::size_t k = 0; k < laid.lines.size(); ++k) {
         const Line& line = laid.lines[k];
         const float lineTop = top + float(k) * lineStep;
-        if (lineTop >= float(area.y + area.h) || lineTop + size <= float(area.y)) continue;
+        // Accents over capitals and some descenders reach outside ascent..descent: half a size of slack,
+        // so that a clip cutting through a line draws the same pixels as a whole redraw.
+        if (lineTop - size * 0.5f >= float(area.y + area.h) || lineTop + size * 1.5f <= float(area.y))
+            continue;
         const int baseline = int(std::lround(lineTop + float(face.ascent()) * scale));
         const float lw = line.width * scale;
         float pen = x;

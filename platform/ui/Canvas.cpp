@@ -146,21 +146,64 @@ gfx::IRect Canvas::draw(gfx::Framebuffer& fb) {
     dirtyPx_ = {};
     if (clip.empty()) return {};
     WalkGuard g(*this);
-    gfx::clear(fb, clip, background);
-    drawTree(fb, clip, *root_, focusRing());
+    const Element* ring = focusRing();
+    // Shown elements back to front, each with the area it may paint in (a scrolling container's children
+    // show only inside it), and a scrolling container's bar after its children.
+    std::vector<Layer> order;
+    collect(*root_, fb.bounds(), order);
+    skipped_ = 0;
+    if (!occlusion_) {
+        gfx::clear(fb, clip, background);
+        for (const Layer& l : order)
+            drawLayer(fb, l, clip, ring);
+        return clip;
+    }
+    // A tall area is drawn in bands, so that a card hides what lies under it even where it does not
+    // cover the whole area. In each band the last element whose own fill covers the band hides
+    // everything before it, the background too; elements wholly outside the band are not asked to draw
+    // (an element paints inside its rectangle only; two pixels of slack for rounding).
+    constexpr int kBandRows = 96;
+    for (int y = clip.y; y < clip.y + clip.h; y += kBandRows) {
+        const gfx::IRect band{clip.x, y, clip.w, std::min(kBandRows, clip.y + clip.h - y)};
+        std::size_t first = order.size();
+        while (first > 0 && !order[first - 1].covers(band, scale_))
+            --first;
+        if (first == 0)
+            gfx::clear(fb, band, background);
+        else
+            --first, skipped_ += int(first);
+        for (std::size_t i = first; i < order.size(); ++i)
+            drawLayer(fb, order[i], band, ring);
+    }
     return clip;
 }
 
-void Canvas::drawTree(gfx::Framebuffer& fb, const gfx::IRect& clip, Element& e, const Element* ring) {
+void Canvas::collect(const Element& e, const gfx::IRect& area, std::vector<Layer>& out) const {
     if (!e.active()) return;
-    e.draw(fb, clip, scale_);
-    if (&e == ring) drawRing(fb, clip, e);
-    // A scrolling container's children draw only inside it.
-    const gfx::IRect inner = e.scrolls() ? gfx::intersect(clip, e.pixelRect(scale_)) : clip;
+    out.push_back({&e, area, false});
+    const gfx::IRect inner = e.scrolls() ? gfx::intersect(area, e.pixelRect(scale_)) : area;
     if (inner.empty()) return;
     for (auto& c : e.children())
-        drawTree(fb, inner, *c, ring);
-    if (e.scrolls()) drawScrollBar(fb, inner, e);
+        collect(*c, inner, out);
+    if (e.scrolls()) out.push_back({&e, inner, true});
+}
+
+bool Canvas::Layer::covers(const gfx::IRect& part, float scale) const {
+    // Only what may paint the whole part hides it: never a bar, nor a child cut by its container.
+    return !bar && gfx::intersect(area, part).w == part.w && gfx::intersect(area, part).h == part.h &&
+           e->covers(part, scale);
+}
+
+void Canvas::drawLayer(gfx::Framebuffer& fb, const Layer& l, const gfx::IRect& part,
+                       const Element* ring) const {
+    const gfx::IRect clip = gfx::intersect(l.area, part);
+    if (clip.empty()) return;
+    gfx::IRect r = l.e->pixelRect(scale_);
+    r = {r.x - 2, r.y - 2, r.w + 4, r.h + 4};
+    if (gfx::intersect(r, clip).empty()) return;
+    if (l.bar) return drawScrollBar(fb, clip, *l.e);
+    l.e->draw(fb, clip, scale_);
+    if (l.e == ring) drawRing(fb, clip, *l.e);
 }
 
 // A thin bar at the right edge, as long as the share of the content in view, where the view is.

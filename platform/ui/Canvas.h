@@ -57,7 +57,12 @@ class Canvas {
     void markAllDirty();
     bool dirty() const { return !dirtyPx_.empty(); }
     // Redraws only the dirty area; returns the redrawn pixel rectangle (empty: nothing drawn).
+    // Nothing under an opaque element that covers the area is drawn, nor the background: the picture is
+    // the same either way (off: everything drawn over the whole area, for tests and benchmarks).
     gfx::IRect draw(gfx::Framebuffer& fb);
+    void setOcclusion(bool on) { occlusion_ = on; }
+    // Elements the last draw left out because an opaque one covered them.
+    int skippedLastDraw() const { return skipped_; }
 
     // Tree walks in progress; structural edits during a walk fail.
     struct WalkGuard {
@@ -72,7 +77,15 @@ class Canvas {
 
   private:
     void drawRing(gfx::Framebuffer& fb, const gfx::IRect& clip, const Element& e) const;
-    void drawTree(gfx::Framebuffer& fb, const gfx::IRect& clip, Element& e, const Element* ring);
+    // One element to draw, limited to `area`, or a scrolling container's bar.
+    struct Layer {
+        const Element* e;
+        gfx::IRect area;
+        bool bar;
+        bool covers(const gfx::IRect& part, float scale) const;
+    };
+    void collect(const Element& e, const gfx::IRect& area, std::vector<Layer>& out) const;
+    void drawLayer(gfx::Framebuffer& fb, const Layer& l, const gfx::IRect& part, const Element* ring) const;
     void drawScrollBar(gfx::Framebuffer& fb, const gfx::IRect& clip, const Element& e) const;
     ElementPtr root_;
     int pw_ = int(base::kDesignWidth), ph_ = int(base::kDesignHeight);
@@ -80,6 +93,8 @@ class Canvas {
     gfx::IRect dirtyPx_{};
     std::weak_ptr<Element> ring_;
     int walking_ = 0;
+    bool occlusion_ = true;
+    int skipped_ = 0;
 };
 
 } // namespace ui

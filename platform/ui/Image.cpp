@@ -36,6 +36,10 @@ void Image::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const {
     }
 }
 
+bool Image::covers(const gfx::IRect& area, float s) const {
+    return fillCovers(mul(color(), tint_), area, s);
+}
+
 void Image::copyImageTo(Image& o) const {
     copyBaseTo(o);
     o.hasIcon_ = hasIcon_;

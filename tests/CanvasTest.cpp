@@ -1,0 +1,109 @@
+// Tests of the canvas redraw: leaving out what an opaque element covers never changes a pixel, in full
+// redraws and in partial ones, on the real screens at a whole and a fractional scale.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/Harness.h"
+
+namespace {
+
+using testing_support::Game;
+
+struct State {
+    const char* name;
+    std::function<void(Game&)> reach;
+};
+
+void toEnd(Game& g) {
+    g.script("tap CloseFirstPanel");
+    for (int turn = 0; turn < 100 && !g.shown("endPanel"); ++turn)
+        g.script("tap hiddenPanel\ntap Valide");
+    ASSERT_TRUE(g.shown("endPanel"));
+    g.script("frames 30");
+}
+
+const std::vector<State> kStates = {
+    {"rules panel",
+     [](Game& g) {
+         g.title();
+         g.script("tap playerInput\ntype Léa\nkey return\ntap DisplayRules\nframes 30");
+     }},
+    {"play, first panel",
+     [](Game& g) {
+         g.play({"Léa", "Zoé"}, {"Tout doux"});
+     }},
+    {"play, countdown",
+     [](Game& g) {
+         g.play({"Léa", "Zoé"}, {"Tout doux"});
+         g.script("tap CloseFirstPanel\ntap hiddenPanel\nframes 40");
+     }},
+    {"end panel",
+     [](Game& g) {
+         g.play({"Léa", "Zoé", "Jean-Christophe"}, {"Tout doux"});
+         toEnd(g);
+     }},
+};
+
+// Everything drawn, back to front: the reference picture.
+std::vector<uint8_t> fullRedraw(Game& g, bool occlusion) {
+    ui::Canvas& c = g.engine().scene()->canvas();
+    c.setOcclusion(occlusion);
+    c.markAllDirty();
+    c.draw(g.engine().framebuffer());
+    c.setOcclusion(true);
+    return g.engine().framebuffer().pixels;
+}
+
+class CanvasTest : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(CanvasTest, LeavingOutCoveredElementsKeepsEveryPixel) {
+    const auto [w, h] = GetParam();
+    int skippedSomewhere = 0;
+    for (const State& s : kStates) {
+        SCOPED_TRACE(s.name);
+        Game g("canvas", 3, w, h);
+        s.reach(g);
+        ui::Canvas& c = g.engine().scene()->canvas();
+        gfx::Framebuffer& fb = g.engine().framebuffer();
+        const std::vector<uint8_t> want = fullRedraw(g, false);
+        {
+            const std::vector<uint8_t> got = fullRedraw(g, true);
+            int bad = 0;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                if (got[i] != want[i] && bad++ < 5)
+                    ADD_FAILURE() << "pixel " << (i / 4) % w << "," << (i / 4) / w << " channel " << i % 4
+                                  << ": " << int(got[i]) << " instead of " << int(want[i]);
+            ASSERT_EQ(bad, 0) << "full redraw";
+        }
+        skippedSomewhere += c.skippedLastDraw();
+
+        // Partial redraws of tiles of the screen, the pixels inside scrambled first.
+        const float tw = c.designRect().w / 5, th = c.designRect().h / 9;
+        for (int ty = 0; ty < 9; ++ty)
+            for (int tx = 0; tx < 5; ++tx) {
+                const ui::Rect r{tx * tw + 7, ty * th + 11, tw * 0.6f, th * 0.45f};
+                const float k = c.scale();
+                const gfx::IRect px = gfx::intersect(
+                    {int(r.x * k) + 1, int(r.y * k) + 1, int(r.w * k) - 2, int(r.h * k) - 2}, fb.bounds());
+                for (int y = px.y; y < px.y + px.h; ++y)
+                    for (int x = px.x; x < px.x + px.w; ++x)
+                        fb.pixels[(std::size_t(y) * fb.width + x) * 4 + (x + y) % 3] ^= 0x5A;
+                c.markDirty(r);
+                c.draw(fb);
+                skippedSomewhere += c.skippedLastDraw();
+                ASSERT_EQ(fb.pixels, want) << "tile " << tx << "," << ty;
+            }
+    }
+    EXPECT_GT(skippedSomewhere, 0) << "no redraw left anything out: the covered path went untested";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CanvasTest, testing::Values(std::pair{1080, 2400}, std::pair{720, 1280}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
+
+} // namespace
