@@ -2,7 +2,8 @@
 // a full redraw against a plain memset of the same frame (at three phone sizes), and the share (capture
 // + encode) against libpng at its defaults on the same frame. Prints one JSON object a line:
 // {"figure", "ours", "anchor", "ratio", "unit"}; bench/run.sh gathers and prints them.
-// Usage: StatesBench [--rounds N] [--only STATE] | StatesBench --memory (peak memory with a share)
+// Usage: StatesBench [--rounds N] [--only STATE] | --memory (peak memory with a share)
+//        | --countdown-taps W H (where to tap, from the title screen to a countdown)
 #include <png.h>
 #include <sys/resource.h>
 
@@ -260,6 +261,26 @@ int memoryFigure() {
     return 0;
 }
 
+// Where a player taps, at a window size, to go from a fresh title screen to a running countdown: one
+// "NAME X Y" line a control, pixel centres (bench/desktop_wakeups.sh drives the desktop window so).
+int countdownTaps(int w, int h) {
+    Game g(w, h);
+    g.load("Title");
+    auto at = [&](const char* name) {
+        const std::vector<ui::Element*> found = g.run->controls(name);
+        if (found.empty()) return false;
+        const ui::Rect r = found.front()->rect();
+        const float s = g.engine().scene()->canvas().scale();
+        std::printf("%s %d %d\n", name, int((r.x + r.w / 2) * s), int((r.y + r.h / 2) * s));
+        return g.script(std::string("tap ") + name);
+    };
+    if (!at("playerInput") || !g.script("type Ana\nkey return\ntap playerInput\ntype Bob\nkey return"))
+        return 1;
+    for (const char* name : {"GoToMode", "GoToPlay", "CloseFirstPanel", "hiddenPanel"})
+        if (!at(name) || !g.script("frames 60")) return 1;
+    return g.script("shown timerText") ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -273,8 +294,10 @@ int main(int argc, char** argv) {
             only = argv[++i];
         else if (a == "--memory")
             return memoryFigure();
+        else if (a == "--countdown-taps" && i + 2 < argc)
+            return countdownTaps(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
         else {
-            std::cerr << "usage: StatesBench [--rounds N] [--only STATE] | StatesBench --memory\n";
+            std::cerr << "usage: StatesBench [--rounds N] [--only STATE] | --memory | --countdown-taps W H\n";
             return 2;
         }
     }

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Wake-ups of the desktop program while a countdown runs, under Xvfb: the window is driven by real X
+# input from the title screen to a revealed prompt (taps placed by StatesBench --countdown-taps), then
+# the process's voluntary context switches (every return from a sleep, all its threads) are counted
+# over a few seconds of countdown. Prints one JSON figure line; the anchor is a frame loop at 60 a second.
+# usage: bench/desktop_wakeups.sh   (needs the release build: ./brindel bench)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+desktop=$root/build/release/brindel-desktop
+states=$root/build/release/bench/StatesBench
+for tool in xvfb-run xdotool; do
+    command -v "$tool" >/dev/null || { echo "desktop_wakeups: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 1; }
+done
+[ -x "$desktop" ] && [ -x "$states" ] || { echo "desktop_wakeups: build the release preset first" >&2; exit 1; }
+
+if [ -z "${BRINDEL_BENCH_IN_X:-}" ]; then
+    BRINDEL_BENCH_IN_X=1 exec xvfb-run -a -s "-noreset -screen 0 1280x1600x24" "$0"
+fi
+
+tmp=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+"$states" --countdown-taps 540 1200 >"$tmp/taps"
+where() { awk -v n="$1" '$1 == n {print $2, $3}' "$tmp/taps"; }
+
+SDL_AUDIODRIVER=dummy BRINDEL_LOG=$tmp/log "$desktop" --size 540x1200 --data-dir "$tmp/data" >/dev/null 2>&1 &
+pid=$!
+wid=$(timeout 20 xdotool search --sync --name '^Brindel$' | head -n 1)
+for ((i = 0; i < 200; i++)); do
+    grep -q "first frame presented" "$tmp/log" 2>/dev/null && break
+    sleep 0.05
+done
+click() { # NAME
+    read -r x y < <(where "$1")
+    xdotool mousemove --window "$wid" "$x" "$y" click 1
+    sleep 0.6
+}
+click playerInput
+xdotool type --delay 30 "Ana"
+xdotool key Return
+sleep 0.3
+click playerInput
+xdotool type --delay 30 "Bob"
+xdotool key Return
+sleep 0.3
+for name in GoToMode GoToPlay CloseFirstPanel hiddenPanel; do click "$name"; done
+sleep 0.8 # the reveal's animation
+
+switches() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
+seconds=${WAKE_SECONDS:-4}
+s0=$(switches)
+t0=$EPOCHREALTIME
+sleep "$seconds"
+s1=$(switches)
+t1=$EPOCHREALTIME
+LC_ALL=C awk -v a="$s0" -v b="$s1" -v t0="$t0" -v t1="$t1" 'BEGIN {
+    r = (b - a) / (t1 - t0)
+    printf "{\"figure\": \"desktop main-loop wake-ups a second during a countdown\", \"ours\": %.2f, \"anchor\": 60, \"ratio\": %.4f, \"unit\": \"per second\"}\n", r, r / 60 }'
