@@ -509,13 +509,13 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     const record = (req) => fetched.push(req.url);
     server.on("request", record);
     try {
-      await page.reload();
+      await reload();
       await waitFor(() => brindel.firstFrameAt() > 0, null, "the first frame");
     } finally {
       server.off("request", record);
     }
     assert.deepEqual(fetched.filter((u) => /\.(js|wasm)(\?|$)/.test(u)), [], "program files asked of the server");
-    assertNoErrors();
+    await assertNoErrors();
   });
 });
 
