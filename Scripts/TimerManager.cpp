@@ -37,7 +37,14 @@ void TimerManager::Update() {
         if (!felt) StartAlert();
         return;
     }
-    eng::Engine::current().requestFrames(0.05f);
+    eng::Engine::current().wakeIn(UntilNextChange(currentTimer));
+}
+
+float TimerManager::UntilNextChange(float seconds) {
+    // The digit shown goes down half a second before each whole second, and the time is up at 0.
+    const float shown = std::floor(seconds + 0.5f);
+    const float next = shown >= 1 ? seconds - (shown - 0.5f) : seconds;
+    return std::max(next, 0.f) + 0.002f; // just past the edge, whatever the rounding
 }
 
 void TimerManager::SwitchTimer() {
@@ -48,7 +55,7 @@ void TimerManager::SwitchTimer() {
         if (auto t = timerText.lock()) t->setText("0");
     } else {
         EndAlert();
-        eng::Engine::current().requestFrames(0.05f);
+        eng::Engine::current().wakeIn(UntilNextChange(currentTimer));
     }
 }
 

@@ -46,6 +46,8 @@ class TimerManager : public eng::Behaviour {
   public:
     // Whole seconds shown for a time left: 7 significant digits, then half away from zero.
     static std::string Display(float seconds);
+    // Seconds until the shown digit changes (or the time runs out): the next frame the countdown needs.
+    static float UntilNextChange(float seconds);
     // The buzzer: a short synthesized honk.
     static std::shared_ptr<const svc::Sound> MakeBuzzer();
 };

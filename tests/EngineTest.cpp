@@ -1,6 +1,8 @@
 // The engine's lifecycle: step order, the Instance rule across loads, taps, deferred steps, the clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Scripts/GameManager.h"
 #include "Scripts/MenuSelector.h"
 #include "Scripts/PhraseMaker.h"
@@ -257,6 +259,52 @@ TEST_F(Fixture, HidingTellsTheLiveObjectsAtOnceAndOnlyOnChange) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"c.Hidden"}));
     engine.setPaused(false);
     EXPECT_EQ(g_calls.back(), "c.Shown");
+}
+
+// A wake asked for counts down with the frames' time, the earliest request wins, and a due one is gone.
+TEST_F(Fixture, WakeRequestsCountDownWithTheClock) {
+    engine.loadScreen("One");
+    backend.frame(0);
+    backend.frame(0); // drawn: nothing moves
+    ASSERT_FALSE(engine.wantsFrames());
+    EXPECT_TRUE(std::isinf(engine.nextWakeIn()));
+    engine.wakeIn(2);
+    engine.wakeIn(0.8f);
+    engine.wakeIn(1.5f);
+    EXPECT_FLOAT_EQ(engine.nextWakeIn(), 0.8f);
+    EXPECT_FALSE(engine.wantsFrames()) << "a wake is no reason to run every frame";
+    backend.frame(0.3f);
+    EXPECT_FLOAT_EQ(engine.nextWakeIn(), 0.5f);
+    backend.frame(0.6f);
+    EXPECT_TRUE(std::isinf(engine.nextWakeIn()));
+    engine.wakeIn(std::nanf(""));
+    EXPECT_EQ(engine.nextWakeIn(), 0.f);
+    engine.requestFrames(1);
+    EXPECT_EQ(engine.nextWakeIn(), 0.f) << "something moves: a frame is wanted now";
+}
+
+// Asleep until a wake it asked for, the clock counts the real time (the countdown runs on), up to the
+// wake plus one stall.
+TEST_F(Fixture, ClockCountsTheSleepUntilAWake) {
+    engine.loadScreen("One");
+    engine.frameAt(10.0);
+    engine.frameAt(10.1); // drawn: nothing moves
+    ASSERT_FALSE(engine.wantsFrames());
+    struct Case {
+        const char* what;
+        float wake;
+        double at, step;
+    } cases[] = {
+        {"woken by the wake", 1.f, 11.1, 1.0},
+        {"woken earlier by an event", 1.f, 11.5, 0.4},
+        {"woken late", 0.5f, 20.0, 0.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.wakeIn(c.wake);
+        engine.frameAt(c.at);
+        EXPECT_NEAR(engine.deltaTime(), c.step, 1e-5);
+    }
 }
 
 TEST_F(Fixture, FirstScreenRequestOfAFrameWins) {

@@ -1,6 +1,10 @@
 // The countdown: display rounding, expiry, the buzzer and the toggle's log lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "Scripts/TimerManager.h"
 #include "Scripts/TurnManager.h"
 #include "save/GameSave.h"
@@ -55,6 +59,36 @@ TEST(TimerManagerTest, ExpiryBuzzesOnceAndResets) {
             buzzers += e == "sound buzzer";
         EXPECT_EQ(buzzers, 1);
     }
+}
+
+// Frames only when the digit changes: a back end that sleeps until each wake the countdown asks for
+// still shows every digit, buzzes on time, and wakes 8 times in 7 seconds.
+TEST(TimerManagerTest, WakesOnlyWhenTheDigitChanges) {
+    Game g("wakes");
+    g.play({"A", "B"});
+    auto timer = g.object<TimerManager>("TimerManager");
+    g.object<TurnManager>("TurnManager")->BeginTimer();
+    g.backend().frame(0);
+    float slept = 0;
+    // A new turn's first moments run at the display's rate; only then does the countdown sleep.
+    for (int i = 0; i < 600 && g.engine().wantsFrames(); ++i)
+        g.backend().frame(1 / 60.f), slept += 1 / 60.f;
+    std::vector<std::string> shown;
+    int wakes = 0;
+    while (timer->timer_on && wakes < 50) {
+        const float wait = g.engine().nextWakeIn();
+        ASSERT_TRUE(std::isfinite(wait)) << "the countdown asked for no wake";
+        if (wakes > 0) {
+            ASSERT_GE(wait, 0.49f) << "woken early at " << timer->currentTimer;
+        }
+        g.backend().frame(wait);
+        slept += wait, ++wakes;
+        if (timer->timer_on) shown.push_back(g.text("timerText"));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"6", "5", "4", "3", "2", "1", "0"}));
+    EXPECT_EQ(wakes, 8);
+    EXPECT_NEAR(slept, 7.0f, 0.02f);
+    EXPECT_TRUE(std::isinf(g.engine().nextWakeIn())) << "no wake once the time is up";
 }
 
 TEST(TimerManagerTest, CountsDownWholeSecondsWhileRunning) {

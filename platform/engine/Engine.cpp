@@ -221,6 +221,15 @@ void Engine::requestFrames(float seconds) {
     if (seconds > busyFor_) busyFor_ = seconds;
 }
 
+void Engine::wakeIn(float seconds) {
+    if (!(seconds >= 0)) seconds = 0; // also NaN
+    if (seconds < wakeIn_) wakeIn_ = seconds;
+}
+
+float Engine::nextWakeIn() const {
+    return wantsFrames() ? 0.f : std::max(wakeIn_, 0.f);
+}
+
 ui::Element* Engine::hitAt(float px, float py) {
     if (!scene_) return nullptr;
     float s = scene_->canvas_.scale();
@@ -320,8 +329,11 @@ void Engine::deliver(const Pending& p) {
 void Engine::frameAt(double now) {
     double step = lastFrameAt_ >= 0 ? now - lastFrameAt_ : 0;
     if (step < 0) step = 0;
-    if (idleAfterLastFrame_ && step > kWakeStep) step = kWakeStep;
-    if (step > kLongestStep) step = kLongestStep;
+    // Asleep until a wake the game asked for is its time passing (a countdown); asleep for nothing is not.
+    if (idleAfterLastFrame_)
+        step = std::min(step, std::isfinite(wakeIn_) ? double(wakeIn_) + kLongestStep : kWakeStep);
+    else if (step > kLongestStep)
+        step = kLongestStep;
     lastFrameAt_ = now;
     frame(float(step));
     idleAfterLastFrame_ = !wantsFrames();
@@ -333,6 +345,9 @@ void Engine::frame(float dt) {
     dt_ = dt;
     ++frames_;
     if (busyFor_ > 0) busyFor_ -= dt;
+    // A wake that is due is this frame; the steps below ask again for the next one.
+    if (std::isfinite(wakeIn_))
+        wakeIn_ = wakeIn_ - dt > 0 ? wakeIn_ - dt : std::numeric_limits<float>::infinity();
 
     // 1. input: a press (or Return) stays held for the whole frame it came in; its release waits.
     std::vector<Pending> events;

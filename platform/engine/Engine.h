@@ -1,6 +1,7 @@
 // The engine: screens loaded by name, objects and their steps, taps, deferred steps, the frame clock.
 #pragma once
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,7 +152,8 @@ class Engine {
     void frame(float dt);
     // The frame clock of a back end with a real clock: `nowSeconds` (any origin) becomes the step. The
     // first frame has none; after the engine went idle a step counts one display frame at most (nothing
-    // ran meanwhile); a stall counts kLongestStep at most; paused time counts nothing.
+    // ran meanwhile), or the time to the wake it asked for plus kLongestStep; a stall counts kLongestStep
+    // at most; paused time counts nothing.
     void frameAt(double nowSeconds);
     static constexpr double kLongestStep = 0.25;
     static constexpr double kWakeStep = 1.0 / 60;
@@ -175,6 +177,11 @@ class Engine {
     // Whether anything is still moving (animations, running steps asking for frames).
     bool wantsFrames() const;
     void requestFrames(float seconds);
+    // One frame is wanted in `seconds` although nothing moves meanwhile (a countdown's next digit); the
+    // earliest request wins. Back ends sleep until then, or until an event.
+    void wakeIn(float seconds);
+    // Seconds until a frame is wanted: 0 while anything moves, infinity when nothing is due.
+    float nextWakeIn() const;
 
   private:
     struct Pending {
@@ -216,6 +223,7 @@ class Engine {
     double lastFrameAt_ = -1;
     bool idleAfterLastFrame_ = true;
     std::string home_;
+    float wakeIn_ = std::numeric_limits<float>::infinity();
     gfx::IRect lastRedraw_{};
     EngineObserver* observer_ = nullptr;
 };

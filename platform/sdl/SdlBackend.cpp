@@ -1,9 +1,12 @@
 // The desktop frame loop, log, random and quit: pumps SDL events into the engine, runs one engine
 // frame, presents what changed, and sleeps in SDL_WaitEvent whenever nothing moves (waking every
-// 100 ms only while a sound plays out, to close its device afterwards).
-// Limits: frames are paced at 60 per second at most; time spent asleep or hidden is not game time.
+// 100 ms only while a sound plays out, to close its device afterwards, and when the game asked to be
+// woken: a countdown's next digit).
+// Limits: frames are paced at 60 per second at most; time spent asleep or hidden is not game time,
+// except a wait for a wake the game asked for.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -144,6 +147,7 @@ int Backend::run() {
     if (!ok_) return 1;
     const double ticks = double(SDL_GetPerformanceFrequency());
     Uint64 lastFrame = SDL_GetPerformanceCounter();
+    auto since = [&](Uint64 t) { return double(SDL_GetPerformanceCounter() - t) / ticks; };
     bool firstDone = false, fullUpload = true, saidPresentFailed = false;
     SDL_Event e;
     while (!quit_) {
@@ -152,11 +156,18 @@ int Backend::run() {
         if (engine_.frameCount() > 0) {
             if (paused_ || !engine_.wantsFrames()) {
                 if (presentedAtFirstIdle_ < 0) presentedAtFirstIdle_ = presented_;
-                if (audio_.busy()) {
-                    // A sound is playing out: wake now and then to close its device afterwards.
-                    have = SDL_WaitEventTimeout(&e, 100) == 1;
+                const double wake = paused_ ? INFINITY : double(engine_.nextWakeIn());
+                const bool timed = std::isfinite(wake);
+                // A sound is playing out: wake now and then to close its device afterwards.
+                int ms = audio_.busy() ? 100 : -1;
+                if (timed) {
+                    const int due = std::max(0, int(std::ceil((wake - since(lastFrame)) * 1000)));
+                    ms = ms < 0 ? due : std::min(ms, due);
+                }
+                if (ms >= 0) {
+                    have = SDL_WaitEventTimeout(&e, ms) == 1;
                     audio_.settle();
-                    if (!have) continue;
+                    if (!have && !(timed && since(lastFrame) + 0.001 >= wake)) continue;
                 } else {
                     have = SDL_WaitEvent(&e) == 1;
                 }

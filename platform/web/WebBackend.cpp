@@ -1,10 +1,12 @@
 // The web back end's core: services installed, the browser's events wired, and the frame loop, which
-// runs on animation frames only while the engine wants them and sleeps until the next event.
+// runs on animation frames only while the engine wants them and sleeps until the next event, or until
+// the wake the game asked for (a countdown's next digit) on a timer.
 #include "platform/web/WebBackend.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -15,6 +17,10 @@ Backend* g_backend = nullptr;
 EM_BOOL onAnimationFrame(double /*time*/, void* /*user*/) {
     Backend::current().animationFrame();
     return EM_FALSE; // runFrame schedules the next one itself, when wanted
+}
+
+void onWakeTimer(void* /*user*/) {
+    Backend::current().runFrame();
 }
 
 // clang-format off
@@ -142,6 +148,7 @@ void Backend::runFrame() {
         return;
     }
     inFrame_ = true;
+    if (wakeTimer_) emscripten_clear_timeout(wakeTimer_), wakeTimer_ = 0;
     engine_.frameAt(emscripten_get_now() / 1000);
     blit(engine_.lastRedraw());
     syncTextInput();
@@ -153,10 +160,16 @@ void Backend::runFrame() {
     inFrame_ = false;
     if (!idle_) {
         requestFrame(); // the one already asked for, if any, is that frame
-    } else if (scheduled_) {
+        return;
+    }
+    if (scheduled_) {
         // A frame run at once for an event did what the frame asked for before it would have done.
         emscripten_cancel_animation_frame(scheduledId_);
         scheduled_ = false;
+    }
+    if (const float wake = engine_.nextWakeIn(); std::isfinite(wake) && !engine_.paused()) {
+        // Nothing moves until then: a timer, not sixty animation frames a second.
+        wakeTimer_ = emscripten_set_timeout(onWakeTimer, double(wake) * 1000, nullptr);
     }
 }
 

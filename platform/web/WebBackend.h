@@ -75,7 +75,7 @@ class Backend : public svc::Log,
     void run();
 
     // The frame: engine frame, blit of the redrawn rectangle, the name input kept over its field,
-    // then another animation frame only while something moves.
+    // then another animation frame only while something moves, or a timer when only a wake is due.
     void runFrame();
     void requestFrame();
     void animationFrame();
@@ -133,6 +133,8 @@ class Backend : public svc::Log,
     long scheduledId_ = 0;
     bool inFrame_ = false;
     bool idle_ = true;
+    // A timer stands in for animation frames while only a wake is due.
+    long wakeTimer_ = 0;
     int pw_ = 0, ph_ = 0;
     double cssW_ = 0, cssH_ = 0;
     bool inputShown_ = false;
