@@ -163,19 +163,37 @@ gfx::IRect Canvas::draw(gfx::Framebuffer& fb) {
     // everything before it, the background too; elements wholly outside the band are not asked to draw
     // (an element paints inside its rectangle only; two pixels of slack for rounding).
     constexpr int kBandRows = 96;
-    for (int y = clip.y; y < clip.y + clip.h; y += kBandRows) {
-        const gfx::IRect band{clip.x, y, clip.w, std::min(kBandRows, clip.y + clip.h - y)};
-        std::size_t first = order.size();
-        while (first > 0 && !order[first - 1].covers(band, scale_))
-            --first;
-        if (first == 0)
-            gfx::clear(fb, band, background);
-        else
-            --first, skipped_ += int(first);
-        for (std::size_t i = first; i < order.size(); ++i)
-            drawLayer(fb, order[i], band, ring);
-    }
+    for (int y = clip.y; y < clip.y + clip.h; y += kBandRows)
+        drawPart(fb, order, {clip.x, y, clip.w, std::min(kBandRows, clip.y + clip.h - y)}, ring, 0);
     return clip;
+}
+
+// One part of a band: drawn from the last element that covers it. A card narrower than the screen
+// covers the middle of its bands: the sides are drawn as parts of their own, the middle from the card.
+void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, const gfx::IRect& part,
+                      const Element* ring, int depth) {
+    if (part.empty()) return;
+    std::size_t first = 0;
+    for (std::size_t i = order.size(); i-- > 0;) {
+        const gfx::IRect span = order[i].opaqueSpan(part, scale_);
+        if (span.w == part.w) {
+            first = i + 1;
+            break;
+        }
+        if (depth == 0 && span.w * 3 >= part.w) {
+            drawPart(fb, order, {part.x, part.y, span.x - part.x, part.h}, ring, 1);
+            drawPart(fb, order, {span.x + span.w, part.y, part.x + part.w - span.x - span.w, part.h}, ring,
+                     1);
+            drawPart(fb, order, span, ring, 1);
+            return;
+        }
+    }
+    if (first == 0)
+        gfx::clear(fb, part, background);
+    else
+        skipped_ += int(--first);
+    for (std::size_t i = first; i < order.size(); ++i)
+        drawLayer(fb, order[i], part, ring);
 }
 
 void Canvas::collect(const Element& e, const gfx::IRect& area, std::vector<Layer>& out) const {
@@ -188,10 +206,11 @@ void Canvas::collect(const Element& e, const gfx::IRect& area, std::vector<Layer
     if (e.scrolls()) out.push_back({&e, inner, true});
 }
 
-bool Canvas::Layer::covers(const gfx::IRect& part, float scale) const {
-    // Only what may paint the whole part hides it: never a bar, nor a child cut by its container.
-    return !bar && gfx::intersect(area, part).w == part.w && gfx::intersect(area, part).h == part.h &&
-           e->covers(part, scale);
+gfx::IRect Canvas::Layer::opaqueSpan(const gfx::IRect& part, float scale) const {
+    // A bar hides nothing; a child cut by its container hides only what it may paint.
+    if (bar || area.y > part.y || area.y + area.h < part.y + part.h) return {};
+    const gfx::IRect span = gfx::intersect(e->opaqueSpan(part, scale), area);
+    return span.empty() ? gfx::IRect{} : span;
 }
 
 void Canvas::drawLayer(gfx::Framebuffer& fb, const Layer& l, const gfx::IRect& part,

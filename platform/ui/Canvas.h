@@ -82,11 +82,13 @@ class Canvas {
         const Element* e;
         gfx::IRect area;
         bool bar;
-        bool covers(const gfx::IRect& part, float scale) const;
+        gfx::IRect opaqueSpan(const gfx::IRect& part, float scale) const;
     };
     void collect(const Element& e, const gfx::IRect& area, std::vector<Layer>& out) const;
     void drawLayer(gfx::Framebuffer& fb, const Layer& l, const gfx::IRect& part, const Element* ring) const;
     void drawScrollBar(gfx::Framebuffer& fb, const gfx::IRect& clip, const Element& e) const;
+    void drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, const gfx::IRect& part,
+                  const Element* ring, int depth);
     ElementPtr root_;
     int pw_ = int(base::kDesignWidth), ph_ = int(base::kDesignHeight);
     float dw_ = base::kDesignWidth, dh_ = base::kDesignHeight, scale_ = 1, ppc_ = 1;

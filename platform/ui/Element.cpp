@@ -246,25 +246,30 @@ void Element::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const 
     drawOutline(fb, clip, s);
 }
 
-bool Element::covers(const gfx::IRect& area, float s) const {
-    return fillCovers(color_, area, s);
+gfx::IRect Element::opaqueSpan(const gfx::IRect& band, float s) const {
+    return fillSpan(color_, band, s);
 }
 
-bool Element::fillCovers(const Color& fill, const gfx::IRect& area, float s) const {
-    if (area.empty() || gfx::toBytes(fill).a != 255) return false;
+gfx::IRect Element::fillSpan(const Color& fill, const gfx::IRect& band, float s) const {
+    if (band.empty() || gfx::toBytes(fill).a != 255) return {};
     const Rect r = rect();
     const float x0 = r.x * s, y0 = r.y * s, x1 = (r.x + r.w) * s, y1 = (r.y + r.h) * s;
-    if (!(x1 > x0) || !(y1 > y0) || !std::isfinite(x0 + y0 + x1 + y1)) return false;
+    if (!(x1 > x0) || !(y1 > y0) || !std::isfinite(x0 + y0 + x1 + y1)) return {};
     // As the shape is drawn: a radius under half a pixel is square, and never more than half a side.
     float rad = std::clamp(radius_ * s, 0.f, std::min(x1 - x0, y1 - y0) * 0.5f);
     if (rad < 0.5f) rad = 0;
     // Whole pixels inside the straight edges have coverage 1; corners are left out: the rectangle
-    // minus its corner squares is two bands, one tall, one wide.
-    auto inside = [&](float ax0, float ay0, float ax1, float ay1) {
-        return float(area.x) >= std::ceil(ax0) && float(area.y) >= std::ceil(ay0) &&
-               float(area.x + area.w) <= std::floor(ax1) && float(area.y + area.h) <= std::floor(ay1);
+    // minus its corner squares is two rectangles, one tall, one wide.
+    gfx::IRect best{};
+    auto part = [&](float ax0, float ay0, float ax1, float ay1) {
+        if (float(band.y) < std::ceil(ay0) || float(band.y + band.h) > std::floor(ay1)) return;
+        const float c0 = std::max(std::ceil(ax0), float(band.x));
+        const float c1 = std::min(std::floor(ax1), float(band.x + band.w));
+        if (c1 > c0 && int(c1 - c0) > best.w) best = {int(c0), band.y, int(c1 - c0), band.h};
     };
-    return inside(x0 + rad, y0, x1 - rad, y1) || inside(x0, y0 + rad, x1, y1 - rad);
+    part(x0 + rad, y0, x1 - rad, y1);
+    part(x0, y0 + rad, x1, y1 - rad);
+    return best;
 }
 
 void Element::drawOutline(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const {

@@ -90,15 +90,16 @@ class Element : public std::enable_shared_from_this<Element> {
     Canvas* canvas() const;
     void markDirty();
     virtual void draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const;
-    // True when draw() paints every pixel of `area` opaque with its own fill, whatever lay below.
-    virtual bool covers(const gfx::IRect& area, float scale) const;
+    // The columns of `band` in which draw() paints every pixel of the band's rows opaque with its own
+    // fill, whatever lay below (the widest such run; empty when none).
+    virtual gfx::IRect opaqueSpan(const gfx::IRect& band, float scale) const;
 
   protected:
     virtual ElementPtr cloneSelf() const;
     void copyBaseTo(Element& other) const;
     void drawOutline(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const;
-    // The pixels a fill of colour `fill` over this element's rounded rectangle paints fully opaque.
-    bool fillCovers(const Color& fill, const gfx::IRect& area, float scale) const;
+    // opaqueSpan() of a fill of colour `fill` over this element's rounded rectangle.
+    gfx::IRect fillSpan(const Color& fill, const gfx::IRect& band, float scale) const;
     gfx::IRect pixelRect(float scale) const;
 
   private:

@@ -36,8 +36,8 @@ void Image::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const {
     }
 }
 
-bool Image::covers(const gfx::IRect& area, float s) const {
-    return fillCovers(mul(color(), tint_), area, s);
+gfx::IRect Image::opaqueSpan(const gfx::IRect& band, float s) const {
+    return fillSpan(mul(color(), tint_), band, s);
 }
 
 void Image::copyImageTo(Image& o) const {

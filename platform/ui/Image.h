@@ -15,7 +15,7 @@ class Image : public Element {
     const Color& tint() const { return tint_; }
     void setTint(const Color& c);
     void draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const override;
-    bool covers(const gfx::IRect& area, float scale) const override;
+    gfx::IRect opaqueSpan(const gfx::IRect& band, float scale) const override;
 
   protected:
     ElementPtr cloneSelf() const override;
