@@ -92,7 +92,7 @@ struct Game {
     }
     bool toEnd() {
         for (int turn = 0; turn < 100 && !shown("endPanel"); ++turn)
-            if (!script("tap hiddenPanel\ntap Valide")) return false;
+            if (!script("frames 24\ntap hiddenPanel\ntap Valide")) return false; // 0.4 s on screen
         return shown("endPanel") && script("frames 30");
     }
 };

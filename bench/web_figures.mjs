@@ -229,6 +229,7 @@ try {
           await measure("pair turn");
           pair = true;
         }
+        await new Promise((r) => setTimeout(r, 450)); // a verdict counts after 0.4 s on screen
         await tap("hiddenPanel");
         await tap("Valide");
       }

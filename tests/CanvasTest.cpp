@@ -20,7 +20,7 @@ struct State {
 void toEnd(Game& g) {
     g.script("tap CloseFirstPanel");
     for (int turn = 0; turn < 100 && !g.shown("endPanel"); ++turn)
-        g.script("tap hiddenPanel\ntap Valide");
+        g.script("frames 24\ntap hiddenPanel\ntap Valide"); // a verdict counts after 0.4 s on screen
     ASSERT_TRUE(g.shown("endPanel"));
     g.script("frames 30");
 }
