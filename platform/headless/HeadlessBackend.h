@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,7 +63,12 @@ class Backend : public svc::Log,
 
     eng::Engine& engine() { return engine_; }
     SeededRandom& random() { return random_; }
-    void frame(float dt = 1.f / 60) { engine_.frame(dt); }
+    void frame(float dt = 1.f / 60) {
+        engine_.frame(dt);
+        if (afterFrame) afterFrame();
+    }
+    // Runs after every frame: tests look at the finished picture between frames.
+    std::function<void()> afterFrame;
 
     // What was recorded.
     const std::vector<std::string>& logLines() const { return log_; }

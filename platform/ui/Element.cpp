@@ -14,9 +14,11 @@ namespace ui {
 
 void Element::setActive(bool on) {
     if (active_ == on) return;
-    if (!on) markDirty();
+    // In a stacked or grid container the shown siblings after this one move too.
+    Element* moved = parent_ && parent_->layout_ != Layout::None ? parent_ : this;
+    if (!on) moved->markDirty();
     active_ = on;
-    if (on) markDirty();
+    if (on) moved->markDirty();
 }
 
 bool Element::isShown() const {
@@ -26,9 +28,10 @@ bool Element::isShown() const {
 }
 
 void Element::setPlacement(const Placement& p) {
-    markDirty();
+    Element* moved = parent_ && parent_->layout_ != Layout::None ? parent_ : this;
+    moved->markDirty();
     placement_ = p;
-    markDirty();
+    moved->markDirty();
 }
 
 void Element::setShift(float dx, float dy) {
@@ -40,6 +43,7 @@ void Element::setShift(float dx, float dy) {
 }
 
 void Element::setLayout(Layout l, float spacing, int columns) {
+    markDirty(); // the children move
     layout_ = l;
     spacing_ = spacing;
     columns_ = columns < 1 ? 1 : columns;
@@ -47,10 +51,13 @@ void Element::setLayout(Layout l, float spacing, int columns) {
 }
 
 void Element::setScale(float sx, float sy, float sz) {
+    // The height counts in a container's layout: the siblings after this one move with it.
+    Element* moved = parent_ && parent_->layout_ != Layout::None ? parent_ : this;
+    moved->markDirty();
     scale_[0] = sx;
     scale_[1] = sy;
     scale_[2] = sz;
-    markDirty();
+    moved->markDirty();
 }
 
 void Element::setColor(const Color& c) {
@@ -229,7 +236,37 @@ Canvas* Element::canvas() const {
 
 void Element::markDirty() {
     Canvas* c = canvas();
-    if (c && isShown()) c->markDirty(rect());
+    if (c && isShown()) c->markDirty(drawnBounds());
+}
+
+namespace {
+void unite(Rect& into, bool& any, const Rect& r) {
+    if (!(r.w > 0) || !(r.h > 0)) return; // draws nothing
+    if (!any) {
+        into = r;
+        any = true;
+        return;
+    }
+    float x1 = std::max(into.x + into.w, r.x + r.w), y1 = std::max(into.y + into.h, r.y + r.h);
+    into.x = std::min(into.x, r.x);
+    into.y = std::min(into.y, r.y);
+    into.w = x1 - into.x;
+    into.h = y1 - into.y;
+}
+
+void uniteShown(const Element& e, Rect& into, bool& any) {
+    unite(into, any, e.rect());
+    for (const auto& c : e.children())
+        if (c->active()) uniteShown(*c, into, any);
+}
+} // namespace
+
+Rect Element::drawnBounds() const {
+    Rect r = rect();
+    bool any = false;
+    Rect all{r.x, r.y, 0, 0};
+    uniteShown(*this, all, any);
+    return all;
 }
 
 gfx::IRect Element::pixelRect(float s) const {

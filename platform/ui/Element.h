@@ -35,6 +35,9 @@ class Element : public std::enable_shared_from_this<Element> {
     const Placement& placement() const { return placement_; }
     void setPlacement(const Placement& p);
     Rect rect() const; // world rectangle in design units
+    // Everything this element and its shown descendants draw, children placed outside their parent
+    // included (each element paints inside its own rectangle): what markDirty() asks to redraw.
+    Rect drawnBounds() const;
     // Extra offset applied to this element and its children (animators slide with it).
     void setShift(float dx, float dy);
 
