@@ -70,9 +70,11 @@ TEST(RedrawTest, EveryFrameOfWholeGamesEqualsAFullRedraw) {
             }
         };
         g.title();
-        // The roster: typed, Return, a row deleted; the rules and the settings open and closed.
+        // The roster: typed, Return, scrolled where it is too tall, a row deleted; the rules and the settings
+        // open and closed.
         run("tap playerInput\ntype Ann\nkey return\ntype Bob\nkey return\ntype Chloé\nkey return\n"
-            "type Dan\nkey return\nkey tab\nkey tab\nkey escape\ntap delete_button 2\n"
+            "type Dan\nkey return\ntype Eve\nkey return\ntype Fanny\nkey return\ntype Gus\nkey return\n"
+            "key tab\nkey tab\nkey escape\nwheel bigPanel 200\ndrag bigPanel -150\ntap delete_button 2\n"
             "tap DisplayRules\nframes 2\nkey escape\ntap OpenSettings\ntap ToggleSound\ntap CloseSettings\n"
             "tap GoToMode\nscreen Modes\ntap NoLimitSelected\ntap CancelAdult\ntap CultureSelected\n"
             "tap GoToPlay\nscreen Play\ntap CloseFirstPanel");
