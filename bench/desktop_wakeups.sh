@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Wake-ups of the desktop program while a countdown runs, under Xvfb: the window is driven by real X
 # input from the title screen to a revealed prompt (taps placed by StatesBench --countdown-taps), then
-# the process's voluntary context switches (every return from a sleep, all its threads) are counted
-# over a few seconds of countdown. Prints one JSON figure line; the anchor is a frame loop at 60 a second.
+# voluntary context switches (every return from a sleep) are counted over a few seconds of countdown:
+# the main loop's thread, and the whole process (the GL driver's threads wake for each present too).
+# Prints two JSON figure lines; the anchor is a frame loop at 60 a second.
 # usage: bench/desktop_wakeups.sh   (needs the release build: ./brindel bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,13 +51,19 @@ sleep 0.3
 for name in GoToMode GoToPlay CloseFirstPanel hiddenPanel; do click "$name"; done
 sleep 0.8 # the reveal's animation
 
-switches() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
+grep -q "timer_on : True" "$tmp/log" || { echo "desktop_wakeups: the countdown did not start" >&2; exit 1; }
+
+# Voluntary switches of the main thread (its id is the process id), or of every thread with "all".
+switches() {
+    if [ "${1:-}" = all ]; then cat /proc/"$pid"/task/*/status; else cat /proc/"$pid"/task/"$pid"/status; fi 2>/dev/null |
+        awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'
+}
 seconds=${WAKE_SECONDS:-4}
-s0=$(switches)
-t0=$EPOCHREALTIME
+m0=$(switches) a0=$(switches all) t0=$EPOCHREALTIME
 sleep "$seconds"
-s1=$(switches)
-t1=$EPOCHREALTIME
-LC_ALL=C awk -v a="$s0" -v b="$s1" -v t0="$t0" -v t1="$t1" 'BEGIN {
-    r = (b - a) / (t1 - t0)
-    printf "{\"figure\": \"desktop main-loop wake-ups a second during a countdown\", \"ours\": %.2f, \"anchor\": 60, \"ratio\": %.4f, \"unit\": \"per second\"}\n", r, r / 60 }'
+m1=$(switches) a1=$(switches all) t1=$EPOCHREALTIME
+grep -q "timer_on : False" "$tmp/log" && { echo "desktop_wakeups: the countdown ran out while counting" >&2; exit 1; }
+LC_ALL=C awk -v m0="$m0" -v m1="$m1" -v a0="$a0" -v a1="$a1" -v t0="$t0" -v t1="$t1" 'BEGIN {
+    m = (m1 - m0) / (t1 - t0); a = (a1 - a0) / (t1 - t0)
+    printf "{\"figure\": \"desktop main-loop wake-ups a second during a countdown\", \"ours\": %.2f, \"anchor\": 60, \"ratio\": %.4f, \"unit\": \"per second\"}\n", m, m / 60
+    printf "{\"figure\": \"desktop process wake-ups a second during a countdown, every thread\", \"ours\": %.2f, \"anchor\": 60, \"ratio\": %.4f, \"unit\": \"per second\"}\n", a, a / 60 }'
