@@ -198,8 +198,8 @@ try {
     await tap("DisplayRules");
     await settle();
     await measure("rules panel");
-    await page.reload(); // the roster stays, in the save
-    await page.waitForFunction(() => window.brindel && brindel.screen() === "Title");
+    await tap("rulesPanel"); // a tap on the panel closes it
+    await settle();
     await tap("GoToMode");
     await page.waitForFunction(() => brindel.screen() === "Modes");
     await settle();
@@ -230,7 +230,7 @@ try {
           pair = true;
         }
         await new Promise((r) => setTimeout(r, 450)); // a verdict counts after 0.4 s on screen
-        await tap("hiddenPanel");
+        if (await shown("hiddenPanel")) await tap("hiddenPanel"); // the first turn is revealed already
         await tap("Valide");
       }
       await page.waitForFunction(() => brindel.elements("endPanel").some((e) => e.shown));
