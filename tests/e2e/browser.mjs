@@ -57,6 +57,12 @@ function webkitPaths() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// An error thrown in the page, with where it came from (for a trap in the game, its WebAssembly frames).
+function describeError(e) {
+  const where = String((e && e.stack) || "").split("\n").filter((l) => l.trim()).slice(0, 6).join("\n    ");
+  return where && !where.startsWith(String(e)) ? `${e}\n    ${where}` : where || String(e);
+}
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const s = createServer();
@@ -73,10 +79,13 @@ class Tab {
   constructor(engine, touch) {
     this.engine = engine;
     this.touch = touch; // taps are touches (else mouse clicks)
+    this.errorsSeen = []; // every error reported as it came, for the message of a wait that timed out
   }
-  // Polls `fn(arg)` in the page until it is truthy.
+  // Polls `fn(arg)` in the page until it is truthy. A time out says what went wrong in the page
+  // meanwhile: a game that did not start has its reason there.
   async waitFor(fn, arg, what, timeout = 15000) {
     const end = Date.now() + timeout;
+    const seenAt = this.errorsSeen.length;
     let last;
     for (;;) {
       try {
@@ -84,7 +93,11 @@ class Tab {
       } catch (e) {
         last = e; // a page between two loads
       }
-      if (Date.now() > end) throw new Error(`${this.engine}: timed out waiting for ${what}${last ? ` (${String(last.message).split("\n")[0]})` : ""}`);
+      if (Date.now() > end) {
+        const errors = [...this.errorsSeen.slice(seenAt), ...(await this.keptErrors().catch(() => []))];
+        throw new Error(`${this.engine}: timed out waiting for ${what}${last ? ` (${String(last.message).split("\n")[0]})` : ""}` +
+          (errors.length ? `; errors in the page: ${errors.join("; ")}` : ""));
+      }
       await sleep(50);
     }
   }
@@ -113,6 +126,22 @@ class Tab {
   // Errors the page kept since the last call (engines whose driver reports none as they come).
   async pageErrors() {
     return [];
+  }
+  // The same, left for pageErrors to hand over.
+  async keptErrors() {
+    return [];
+  }
+  // Errors as the driver reports them: to `cb`, and kept for the message of a wait that timed out.
+  watchEvents(page, cb) {
+    const report = (text) => {
+      this.errorsSeen.push(text);
+      if (this.errorsSeen.length > 50) this.errorsSeen.splice(0, 25);
+      cb(text);
+    };
+    page.on("pageerror", (e) => report(describeError(e)));
+    page.on("console", (m) => {
+      if (m.type() === "error") report(m.text());
+    });
   }
   // Leaves the local storage of `url`'s origin holding only `stored`, for the next load of the page,
   // and keeps the page now in the tab from writing any more: what it writes on its way out (a game
@@ -154,10 +183,7 @@ class ChromiumTab extends Tab {
     await this.context.grantPermissions(["clipboard-read", "clipboard-write", "screen-wake-lock"], { origin });
   }
   onError(cb) {
-    this.page.on("pageerror", (e) => cb(String(e)));
-    this.page.on("console", (m) => {
-      if (m.type() === "error") cb(m.text());
-    });
+    this.watchEvents(this.page, cb);
   }
   evaluate(fn, arg) {
     return this.page.evaluate(fn, arg);
@@ -210,10 +236,7 @@ class FirefoxTab extends Tab {
   }
   async grant() {}
   onError(cb) {
-    this.page.on("pageerror", (e) => cb(String(e)));
-    this.page.on("console", (m) => {
-      if (m.type() === "error") cb(m.text());
-    });
+    this.watchEvents(this.page, cb);
   }
   evaluate(fn, arg) {
     return this.page.evaluate(fn, arg);
@@ -291,7 +314,10 @@ class WebkitTab extends Tab {
     await this.evaluate(() => {
       if (window.__errors) return;
       window.__errors = [];
-      addEventListener("error", (e) => window.__errors.push(String(e.message)));
+      addEventListener("error", (e) => {
+        const where = String((e.error && e.error.stack) || "").split("\n").filter((l) => l.trim()).slice(0, 6);
+        window.__errors.push([String(e.message), ...where].join("\n    "));
+      });
       addEventListener("unhandledrejection", (e) => window.__errors.push(String(e.reason)));
       const original = console.error;
       console.error = (...a) => (window.__errors.push(a.join(" ")), original.apply(console, a));
@@ -300,6 +326,10 @@ class WebkitTab extends Tab {
   async pageErrors() {
     const now = await this.evaluate(() => (window.__errors || []).splice(0));
     return [...this.kept.splice(0), ...now];
+  }
+  async keptErrors() {
+    const now = await this.evaluate(() => (window.__errors || []).slice());
+    return [...this.kept, ...now];
   }
   evaluate(fn, arg) {
     return this.client.execute(fn, arg);
