@@ -79,8 +79,8 @@ class Backend : public svc::Log,
     void runFrame();
     void requestFrame();
     void animationFrame();
-    // No frame asked for and none running: the loop sleeps until the next event.
-    bool asleep() const { return !scheduled_ && !inFrame_; }
+    // No frame asked for, no wake timer set and no frame running: the loop sleeps until the next event.
+    bool asleep() const { return !scheduled_ && !wakeTimer_ && !inFrame_; }
 
     // Present (WebPresent.cpp): measures the canvas now and on every change of size or pixel ratio.
     void installPresent();
