@@ -411,6 +411,64 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     await assertNoErrors();
   });
 
+  test("a squat window: the roster scrolls under the wheel and a drag, and a drag deletes nothing", async () => {
+    await resizeTo(448, 500);
+    const names = ["Maximilien-Alexandre", "Jo", "Léa", "Anne-Sophie", "Bartholomé", "Zoé", "Jean-Christophe", "Ulysse"];
+    for (const name of names) await typeName(name);
+    await waitFor(() => brindel.text("nombrePlayersText").startsWith("8 "), null, "eight players");
+    const list = (await elements("bigPanel"))[0].rect;
+    const cx = list.x + list.width / 2, cy = list.y + list.height / 2;
+    const firstTop = async () => (await elements("delete_button")).filter((e) => e.shown)[0].rect.y;
+    const scrolled = (further) =>
+      waitFor(([top, down]) => {
+        const y = brindel.elements("delete_button").filter((e) => e.shown)[0].rect.y;
+        return down ? y < top : y > top;
+      }, further, further[1] ? "the roster scrolled down" : "the roster scrolled up");
+    // The wheel over the roster, in lines as a mouse wheel gives them.
+    const wheel = (lines) =>
+      hooks(([x, y, d]) => {
+        const c = document.getElementById("canvas");
+        c.dispatchEvent(new WheelEvent("wheel", { deltaY: d, deltaMode: 1, clientX: x, clientY: y, bubbles: true, cancelable: true }));
+      }, [cx, cy, lines]);
+    let top = await firstTop();
+    assert.ok(top < list.y, "the newest name is in view, the first scrolled away");
+    await wheel(-40);
+    await scrolled([top, false]);
+
+    // A drag that starts on a row: a finger where the engine has touch, else the mouse.
+    top = await firstTop();
+    if (ENGINE === "chromium") {
+      const cdp = await tab.context.newCDPSession(tab.page);
+      const touch = (type, y) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x: cx, y }] });
+      await touch("touchStart", cy);
+      for (let i = 1; i <= 10; ++i) await touch("touchMove", cy - 10 * i);
+      await touch("touchEnd", cy - 100);
+    } else {
+      await hooks(([x, y]) => {
+        const c = document.getElementById("canvas");
+        const fire = (type, dy) => c.dispatchEvent(new MouseEvent(type, { clientX: x, clientY: y + dy, button: 0, buttons: type === "mouseup" ? 0 : 1, bubbles: true, cancelable: true }));
+        fire("mousedown", 0);
+        for (let i = 1; i <= 10; ++i) fire("mousemove", -10 * i);
+        fire("mouseup", -100);
+      }, [cx, cy]);
+    }
+    await scrolled([top, true]);
+    assert.equal(await playerCount(), 8, "the drag deleted nothing");
+
+    top = await firstTop();
+    await wheel(-40);
+    await scrolled([top, false]);
+    await tap("delete_button", 1);
+    await waitFor(() => brindel.text("nombrePlayersText").startsWith("7 "), null, "the first name deleted");
+    assert.equal((await elements("player_name")).filter((e) => e.shown)[0].text, "Jo");
+    await resizeTo(PHONE.width, PHONE.height);
+    for (let n = 7; n > 0; --n) {
+      await tap("delete_button");
+      await waitFor((k) => brindel.text("nombrePlayersText").startsWith(k + " "), n - 1, `${n - 1} players`);
+    }
+    await assertNoErrors();
+  });
+
   test("after a reload the chosen packs and the rating counter are still there; a silent browser is told so once", async () => {
     // A first game on Culture G in place of Tout doux.
     await start();
