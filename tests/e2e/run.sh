@@ -30,8 +30,13 @@ if [ ${#need[@]} -gt 0 ]; then
         exit 1
     fi
 fi
-# The npm packages only drive the browsers; none is downloaded (no install scripts run).
-if ! node -e 'for (const m of ["playwright-core", "puppeteer-core", "webdriverio"]) require.resolve(m + "/package.json")' 2>/dev/null; then
+# The npm packages only drive the browsers; none is downloaded (no install scripts run). They are
+# installed again only when one is missing or the lockfile changed since (webdriverio exports no
+# package.json, so the files are looked for, not resolved).
+npm_ok=1
+for m in playwright-core puppeteer-core webdriverio; do [ -f "node_modules/$m/package.json" ] || npm_ok=0; done
+[ node_modules/.package-lock.json -nt package-lock.json ] || npm_ok=0
+if [ "$npm_ok" = 0 ]; then
     PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund >&2
 fi
 
