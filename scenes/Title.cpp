@@ -48,8 +48,9 @@ struct TitleWidgets {
     std::vector<std::shared_ptr<ui::Element>> links;
 };
 
-// A roster row and its delete button, for a row height.
-void placeRow(ui::Element& row, float h) {
+// A roster row and its delete button, for a row height; as wide as the roster, inside its spacing (a grid
+// of two columns places the rows across itself).
+void placeRow(ui::Element& row, float h, float gap) {
     for (auto& c : row.children()) {
         if (c->name() == "delete_button") {
             float d = h - 2;
@@ -60,6 +61,10 @@ void placeRow(ui::Element& row, float h) {
         }
     }
     Placement p = row.placement();
+    p.minX = 0;
+    p.maxX = 1;
+    p.left = gap;
+    p.right = -gap;
     p.bottom = p.top + h;
     row.setPlacement(p);
     row.setRadius(std::min(40.f, h / 3));
@@ -190,9 +195,11 @@ void layoutTitle(eng::Scene& s, const TitleWidgets& t) {
             bottom = linksY - 24 - bh - 10;
         }
         placeLinks(90, W - 90, linksY);
-        // A narrow phone gives the names the margins too.
+        // A narrow phone gives the names the margins too; under 350 CSS px two columns would break
+        // names inside words, so one column scrolls instead.
         rowsX0 = f.tall ? 40 : 16;
         rowsX1 = W - rowsX0;
+        if (W < 350 * f.u) columns = 1;
         rowsY0 = y;
         rowsY1 = bottom;
     }
@@ -202,9 +209,9 @@ void layoutTitle(eng::Scene& s, const TitleWidgets& t) {
                               std::min(f.atLeast(180), rowsY1 - rowsY0 - 2 * gap)));
     t.rows->setLayout(ui::Layout::Grid, gap, columns);
     const float rowH = rowsFor(rowsY1 - rowsY0, 8 / columns);
-    placeRow(*t.tmpl, rowH);
+    placeRow(*t.tmpl, rowH, gap);
     for (auto& r : t.rows->children())
-        placeRow(*r, rowH);
+        placeRow(*r, rowH, gap);
 
     // The rules card over everything, as large as the screen allows.
     const float cm = f.wide ? 40 : f.tall ? 50 : 24;

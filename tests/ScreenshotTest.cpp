@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -379,8 +380,8 @@ bool hiddenBehind(const std::vector<ui::Element*>& order, size_t i) {
 }
 
 // Overlaps between controls and roster rows, texts running into icons or other texts, things off screen,
-// and cut words. What an opaque widget drawn later hides entirely (a covered prompt, the screen under a
-// panel) is left out.
+// and cut words; of what a scrolling container holds, only the part in view. What an opaque widget drawn
+// later hides entirely (a covered prompt, the screen under a panel) is left out.
 std::vector<std::string> layoutProblems(Game& g) {
     const float scale = g.engine().scene()->canvas().scale();
     const ui::Rect screen = g.engine().scene()->canvas().designRect();
@@ -392,15 +393,31 @@ std::vector<std::string> layoutProblems(Game& g) {
     };
     std::vector<Item> solids, inks, icons;
     std::vector<std::string> problems;
+    // What a scrolling container shows of an element: the part inside it (none: scrolled away).
+    auto shownPart = [](ui::Element* e, ui::Rect r) -> std::optional<ui::Rect> {
+        for (ui::Element* a = e->parent(); a; a = a->parent()) {
+            if (!a->scrolls()) continue;
+            const ui::Rect c = a->rect();
+            const float x0 = std::max(r.x, c.x), y0 = std::max(r.y, c.y);
+            const float x1 = std::min(r.x + r.w, c.x + c.w), y1 = std::min(r.y + r.h, c.y + c.h);
+            if (x1 <= x0 + 0.5f || y1 <= y0 + 0.5f) return std::nullopt;
+            r = {x0, y0, x1 - x0, y1 - y0};
+        }
+        return r;
+    };
     for (size_t i = 0; i < order.size(); ++i) {
         ui::Element* e = order[i];
         if (covered(i)) continue;
+        auto box = shownPart(e, e->rect());
+        if (!box) continue;
         bool control = dynamic_cast<ui::Button*>(e) || dynamic_cast<ui::TextField*>(e);
         bool row = e->parent() && e->parent()->layout() != ui::Layout::None;
-        if (control || row) solids.push_back({e, e->rect()});
-        if (auto* img = dynamic_cast<ui::Image*>(e); img && img->hasIcon()) icons.push_back({e, e->rect()});
+        if (control || row) solids.push_back({e, *box});
+        if (auto* img = dynamic_cast<ui::Image*>(e); img && img->hasIcon()) icons.push_back({e, *box});
         if (auto* l = dynamic_cast<ui::Label*>(e); l && !l->text().empty()) {
-            inks.push_back({e, inkBox(*l, scale)});
+            auto ink = shownPart(e, inkBox(*l, scale));
+            if (!ink) continue;
+            inks.push_back({e, *ink});
             for (auto& w : cutWords(*l, scale))
                 problems.push_back("cut " + describe(*e) + ": " + w);
         }
