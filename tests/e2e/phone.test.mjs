@@ -412,6 +412,7 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
   });
 
   test("a squat window: the roster scrolls under the wheel and a drag, and a drag deletes nothing", async () => {
+    await start();
     await resizeTo(448, 500);
     const names = ["Maximilien-Alexandre", "Jo", "Léa", "Anne-Sophie", "Bartholomé", "Zoé", "Jean-Christophe", "Ulysse"];
     for (const name of names) await typeName(name);
@@ -563,6 +564,8 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
   });
 
   test("a later visit takes the program from the cache, not the network", async () => {
+    await start();
+    await waitFor(() => !!(navigator.serviceWorker && navigator.serviceWorker.controller), null, "the service worker");
     const fetched = [];
     const record = (req) => fetched.push(req.url);
     server.on("request", record);
