@@ -137,6 +137,12 @@ void Canvas::markAllDirty() {
     dirtyPx_ = {0, 0, pw_, ph_};
 }
 
+void Canvas::markDirtyPixels(const gfx::IRect& r) {
+    const gfx::IRect px = gfx::intersect(r, {0, 0, pw_, ph_});
+    if (px.empty()) return;
+    dirtyPx_ = dirtyPx_.empty() ? px : gfx::unite(dirtyPx_, px);
+}
+
 gfx::IRect Canvas::draw(gfx::Framebuffer& fb) {
     if (fb.width != pw_ || fb.height != ph_) {
         fb.resize(pw_, ph_);

@@ -55,6 +55,8 @@ class Canvas {
 
     void markDirty(const Rect& r);
     void markAllDirty();
+    // A rectangle of framebuffer pixels, as a frame once redrew it (benchmarks replay frames).
+    void markDirtyPixels(const gfx::IRect& r);
     bool dirty() const { return !dirtyPx_.empty(); }
     // Redraws only the dirty area; returns the redrawn pixel rectangle (empty: nothing drawn).
     // Nothing under an opaque element that covers the area is drawn, nor the background: the picture is

@@ -151,6 +151,7 @@ void Backend::runFrame() {
     if (wakeTimer_) emscripten_clear_timeout(wakeTimer_), wakeTimer_ = 0;
     engine_.frameAt(emscripten_get_now() / 1000);
     blit(engine_.lastRedraw());
+    if (!engine_.lastRedraw().empty()) noteRedraw(engine_.lastRedraw());
     syncTextInput();
     if (!firstFramePresented_ && !engine_.lastRedraw().empty()) {
         firstFramePresented_ = true;

@@ -1,5 +1,5 @@
 // Web back end: the game as WebAssembly in a phone's browser, one file per concern.
-//   present   WebPresent.cpp    canvas sized to CSS px x devicePixelRatio, dirty-rectangle blit
+//   present   WebPresent.cpp    canvas sized to CSS px x devicePixelRatio, dirty rectangle by 2D or WebGL
 //   input     WebInput.cpp      touch and mouse in framebuffer pixels; taps finish inside the gesture
 //   text      WebTextInput.cpp  a real <input> raised over the focused name field
 //   audio     WebAudio.cpp      WebAudio unlocked by the first tap; navigator.vibrate; reduced motion
@@ -107,6 +107,8 @@ class Backend : public svc::Log,
     void installLifecycle();
     // window.brindel for browser tests and the web benchmark (WebTestHooks.cpp).
     void installTestHooks();
+    // Keeps the rectangle a frame redrew, for the benchmark's replays.
+    void noteRedraw(const gfx::IRect& r);
     void visibilityChanged(bool hidden);
 
     // Services.

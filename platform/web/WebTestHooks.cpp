@@ -12,6 +12,17 @@ namespace {
 
 std::string g_reply;
 
+// clang-format off
+EM_JS(void, jsFinishCopies, (), {
+    if (Module.brindelPresent) Module.brindelPresent.finish();
+});
+EM_JS(void, jsNoteRedraw, (int x, int y, int w, int h), {
+    var kept = Module.brindelRedraws || (Module.brindelRedraws = []);
+    kept.push({at: performance.now(), rect: [x, y, w, h]});
+    if (kept.length > 64) kept.shift();
+});
+// clang-format on
+
 void appendJsonString(std::string& out, const std::string& s) {
     out += '"';
     for (unsigned char c : s) {
@@ -109,19 +120,23 @@ EMSCRIPTEN_KEEPALIVE int brindel_web_fb_height() {
     return web::Backend::current().engine().framebuffer().height;
 }
 
-// Milliseconds for `count` whole-screen frames: 0 redraw and blit, 1 redraw only, 2 blit only.
-EMSCRIPTEN_KEEPALIVE double brindel_web_bench_full_frames(int count, int part) {
+// Milliseconds for `count` frames that redraw and copy the pixel rectangle x, y, w, h, as a frame once
+// did (a full frame when w is 0): part 0 both, 1 the redraw only, 2 the copy only. The time includes
+// waiting for the last copy to land, since some ways of copying only queue the work.
+EMSCRIPTEN_KEEPALIVE double brindel_web_bench_frames(int count, int part, int x, int y, int w, int h) {
     web::Backend& b = web::Backend::current();
     eng::Engine& engine = b.engine();
     if (!engine.scene() || count <= 0) return 0;
+    const gfx::IRect rect = w > 0 ? gfx::IRect{x, y, w, h} : engine.framebuffer().bounds();
     double start = emscripten_get_now();
     for (int i = 0; i < count; ++i) {
         if (part != 2) {
-            engine.scene()->canvas().markAllDirty();
+            engine.scene()->canvas().markDirtyPixels(rect);
             engine.frame(0);
         }
-        if (part != 1) b.blitAll();
+        if (part != 1) b.blit(rect);
     }
+    if (part != 1) jsFinishCopies();
     return emscripten_get_now() - start;
 }
 }
@@ -199,7 +214,15 @@ EM_JS(void, jsInstallTestHooks, (), {
             }
             return btoa(s);
         },
-        benchFullFrames: function(count, part) { return _brindel_web_bench_full_frames(count, part || 0); }
+        /* The way frames reach the canvas (WebPresent.cpp): "2d", "2d-cpu" or "webgl". */
+        presentPath: function() { return Module.brindelPresent ? Module.brindelPresent.name : "none"; },
+        /* The last frames' redrawn rectangles (framebuffer pixels), each with its time. */
+        redraws: function() { return (Module.brindelRedraws || []).slice(); },
+        benchFrames: function(count, part, rect) {
+            var r = rect || [0, 0, 0, 0];
+            return _brindel_web_bench_frames(count, part || 0, r[0], r[1], r[2], r[3]);
+        },
+        benchFullFrames: function(count, part) { return hooks.benchFrames(count, part); }
     };
     window.brindel = hooks;
     window.dispatchEvent(new Event("brindel-ready"));
@@ -210,6 +233,10 @@ EM_JS(void, jsInstallTestHooks, (), {
 
 void Backend::installTestHooks() {
     jsInstallTestHooks();
+}
+
+void Backend::noteRedraw(const gfx::IRect& r) {
+    jsNoteRedraw(r.x, r.y, r.w, r.h);
 }
 
 } // namespace web

@@ -366,6 +366,35 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     await assertNoErrors();
   });
 
+  test("each way of copying to the canvas shows exactly the framebuffer", async () => {
+    for (const way of ["2d", "2d-cpu", "webgl"]) {
+      await tab.goto(`${url}?present=${way}`);
+      await waitScreen("Title");
+      const taken = await hooks(() => brindel.presentPath());
+      if (taken !== way) {
+        // Without WebGL (Firefox with no display) the 2D canvas stands in, and the log says so.
+        assert.equal(way, "webgl", `${way} asked, ${taken} taken`);
+        assert.ok((await hooks(() => brindel.log())).some((l) => l.includes("no webgl canvas")), "the stand-in is logged");
+      }
+      // Partial redraws: the field, the roster, the reveal and one countdown second.
+      await typeName("Zoé");
+      await typeName("Yann");
+      await waitFor(() => brindel.text("nombrePlayersText").startsWith("2 "), null, "two players");
+      await tap("GoToMode");
+      await waitScreen("Modes");
+      await tap("GoToPlay");
+      await waitScreen("Play");
+      await tap("CloseFirstPanel");
+      await tap("hiddenPanel");
+      const digit = await text("timerText");
+      await waitFor((d) => brindel.text("timerText") !== d, digit, "a countdown second");
+      await sleep(100);
+      assert.equal(await hooks(() => brindel.canvasMismatches()), 0, `${taken} copies`);
+    }
+    await open();
+    await assertNoErrors();
+  });
+
   test("a short phone: capital accents show whole in the name field while typing", async () => {
     await start();
     await resizeTo(SHORT.width, SHORT.height);
