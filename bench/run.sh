@@ -3,7 +3,7 @@
 # `./brindel bench` builds the release preset first.
 #   bench/run.sh [--json FILE] [--native-only]
 # --json FILE writes every figure as a JSON array: one object per figure with ours, anchor and ratio.
-# --native-only leaves out the phone build (Chromium) and the desktop window (Xvfb).
+# --native-only leaves out the phone build (Chromium, Firefox ESR, WebKit) and the desktop window (Xvfb).
 set -euo pipefail
 caller=$PWD
 cd "$(dirname "$0")/.."
@@ -34,6 +34,8 @@ if [ "$native_only" = 0 ]; then
     bench/desktop_wakeups.sh >>"$out/native.jsonl" || echo "bench: desktop wake-ups unavailable" >&2
     echo "bench: phone build figures (Chromium)..." >&2
     bench/web_figures.sh --native "$out/native.jsonl" >"$out/web.jsonl" || echo "bench: phone build figures unavailable" >&2
+    echo "bench: phone build frames in Chromium, Firefox ESR and WebKit..." >&2
+    bench/web_engines.sh --jsonl >>"$out/web.jsonl" || echo "bench: phone build frames per engine unavailable" >&2
 fi
 
 /usr/bin/python3 - "$out" "$json" <<'PY'
@@ -87,6 +89,10 @@ goal('first frame, "Fast 3G" + 4x CPU, cold (<= 2.0 s)', one('cold load to first
      lambda f: f"{f['ours']/1000:.2f} s", lambda f: f["ours"] <= 2000)
 goal("load to first frame / minimal emscripten page (<= 1.25x)", one("cold load to first frame /"),
      lambda f: f"{f['ratio']:.2f}x", lambda f: f["ratio"] <= 1.25)
+goal("WebKit full frame at 3x / Chromium's, redraw + copy (<= 1.3x)", one("goal: WebKit full frame"),
+     lambda f: f"{f['ratio']:.2f}x", lambda f: f["ratio"] <= 1.3)
+goal("worst countdown second's copy / full copy, 3 engines, 1x and 3x (< 0.1)", worst("goal: ", "(< 0.1)"),
+     lambda f: f"{f['ratio']:.3f} ({f['figure'].split(': ', 1)[1].split(' countdown')[0]})", lambda f: f["ratio"] < 0.1)
 for who in ("desktop", "phone build"):
     goal(f"{who} wake-ups a second during a countdown (<= 3)", one(f"{who} main-loop wake-ups"),
          lambda f: f"{f['ours']:.1f}/s", lambda f: f["ours"] <= 3)
