@@ -17,6 +17,9 @@ if(NOT BRINDEL_NODE_MODULES)
 endif()
 
 find_program(BRINDEL_NODE node NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+# The gzip twins of the program (web/precompress.mjs).
+find_program(BRINDEL_ZOPFLI zopfli NO_CMAKE_FIND_ROOT_PATH)
+brindel_require("${BRINDEL_ZOPFLI}" "the program zopfli" zopfli)
 
 # Translucent spans blend four pixels at a time (wasm simd128: Chrome 91, Firefox 89, Safari 16.4 and up).
 # Drawing is where the time goes and keeps -O3; the rest is built for size, a smaller first download.

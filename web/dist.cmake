@@ -46,21 +46,31 @@ string(REPLACE "\"brindel.js\"" "\"${script}\"" page "${page}")
 string(REPLACE "\"brindel.wasm\"" "\"${wasm}\"" page "${page}")
 file(WRITE ${OUT}/index.html "${page}")
 
-# Every file the first visit may need, in a stable order; sw.js itself is the browser's business.
-set(files index.html ${script} ${wasm} manifest.webmanifest)
+# Every file the game needs to start offline, in a stable order, cached at install, with the tab's icon
+# the page names (the browser asks for it on every start); sw.js itself is the browser's business. The
+# other icons are the browser's too (the home screen): cached when it asks for them, not downloaded by
+# the install. All of them make the version.
+set(files index.html ${script} ${wasm} manifest.webmanifest icons/icon-192.png)
+set(icon_files "")
 foreach(icon ${icons})
   get_filename_component(name ${icon} NAME)
-  list(APPEND files icons/${name})
+  if(NOT name STREQUAL "icon-192.png")
+    list(APPEND icon_files icons/${name})
+  endif()
 endforeach()
 
 set(hashes "")
 set(list "")
-foreach(f ${files})
+foreach(f ${files} ${icon_files})
   if(NOT EXISTS ${OUT}/${f})
     message(FATAL_ERROR "dist.cmake: ${OUT}/${f} is missing")
   endif()
   file(SHA256 ${OUT}/${f} h)
   string(APPEND hashes "${f}:${h}\n")
+endforeach()
+# The page is cached as "./", under which every visit asks for it.
+list(REMOVE_ITEM files index.html)
+foreach(f ${files})
   string(APPEND list "  \"./${f}\",\n")
 endforeach()
 file(READ ${SRC}/sw.js template)

@@ -1,7 +1,10 @@
-// Writes FILE.br (brotli, best) and FILE.gz (gzip, best) beside each text or wasm file of a built phone
-// build, for web/server.mjs and for any host that serves precompressed twins (nginx gzip_static and
-// brotli_static, Caddy's precompressed). A twin that would not be smaller is left out; old twins go.
-// Usage: node web/precompress.mjs DIR
+// Writes FILE.br (brotli, best) and FILE.gz (gzip, best: Zopfli, which any gunzip reads) beside each text
+// or wasm file of a built phone build, for web/server.mjs and for any host that serves precompressed twins
+// (nginx gzip_static and brotli_static, Caddy's precompressed). Browsers ask for brotli only over HTTPS,
+// so a phone on the local network gets the gzip twin. A twin that would not be smaller is left out; old
+// twins go.
+// Usage: node web/precompress.mjs DIR    (needs Debian's zopfli)
+import { execFileSync } from "node:child_process";
 import { promises as fs } from "node:fs";
 import path from "node:path";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
@@ -16,6 +19,18 @@ async function filesUnder(dir) {
     else if (entry.isFile()) out.push(full);
   }
   return out;
+}
+
+// Zopfli's gzip, some 7 % smaller than zlib's best on the wasm; zlib's when that is smaller still.
+function zopfli(file, bytes) {
+  let out;
+  try {
+    out = execFileSync("zopfli", ["-c", "--gzip", file], { maxBuffer: 1 << 28 });
+  } catch (e) {
+    throw new Error(e.code === "ENOENT" ? "zopfli not found: apt-get install zopfli" : `zopfli ${file}: ${e.message}`);
+  }
+  const zlib = gzipSync(bytes, { level: 9 });
+  return zlib.length < out.length ? zlib : out;
 }
 
 export async function precompress(dir) {
@@ -33,7 +48,7 @@ export async function precompress(dir) {
         [constants.BROTLI_PARAM_MODE]: file.endsWith(".wasm") ? constants.BROTLI_MODE_GENERIC : constants.BROTLI_MODE_TEXT,
       },
     });
-    const gz = gzipSync(bytes, { level: 9 });
+    const gz = zopfli(file, bytes);
     for (const [ext, data] of [[".br", br], [".gz", gz]]) {
       if (data.length >= bytes.length) continue;
       await fs.writeFile(file + ext, data);

@@ -1,5 +1,6 @@
-// Service worker of the phone build: every file is cached at install, and served from the cache first,
-// so after one visit the game starts with no network. The build stamps VERSION from the files' hashes;
+// Service worker of the phone build: every file the game needs is cached at install, and everything is
+// served from the cache first (anything else, such as an icon, is cached when first asked for), so after
+// one visit the game starts with no network. The build stamps VERSION from the files' hashes;
 // a new build means a new cache, and the old one is dropped once the new worker takes over.
 // The install downloads nothing the page already has: its requests go through the HTTP cache, where a
 // hashed name (the program) is fresh for a year and anything else is revalidated (a 304, no body).
@@ -29,8 +30,8 @@ self.addEventListener("fetch", (event) => {
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith(
     caches.open(CACHE).then((cache) =>
-      // The page may be opened with a query (a shared link): it is still the one page.
-      cache.match(request, { ignoreSearch: request.mode === "navigate" }).then((hit) => {
+      // Every page of the scope is the one page, whatever its name or query (a shared link).
+      cache.match(request.mode === "navigate" ? "./" : request).then((hit) => {
         if (hit) return hit;
         return fetch(request).then((response) => {
           if (response.ok && response.type === "basic") cache.put(request, response.clone());
