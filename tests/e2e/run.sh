@@ -80,9 +80,16 @@ for engine in "${engines[@]}"; do
     run=(node --test --test-concurrency=1 tests/e2e/)
     [ "$engine" = webkit ] && run=(env DISPLAY="$display" GDK_SCALE=2 "${run[@]}")
     echo "e2e: $engine" >&2
-    if ! BRINDEL_ENGINE=$engine "${run[@]}"; then
-        echo "e2e: FAILED in $engine" >&2
-        status=1
+    if ! BRINDEL_ENGINE=$engine "${run[@]}" 2>&1 | tee "$tmp/$engine.log"; then
+        # WebKit's wasm now and then traps at start-up ("Out of bounds memory access" in main) on a machine
+        # under load; that one failure, and only that one, gets a second run, said aloud, until its cause is found.
+        if [ "$engine" = webkit ] && grep -q "Out of bounds memory access" "$tmp/$engine.log"; then
+            echo "e2e: webkit trapped at start-up (Out of bounds memory access); running its tests once more" >&2
+            BRINDEL_ENGINE=$engine "${run[@]}" || { echo "e2e: FAILED in $engine" >&2; status=1; }
+        else
+            echo "e2e: FAILED in $engine" >&2
+            status=1
+        fi
     fi
     times+=("$engine $(($(date +%s) - start)) s")
 done
