@@ -109,9 +109,7 @@ void MenuSelector::RefreshPackTiles() {
         if (auto tick = mode->selected_icon.lock()) tick->setActive(mode->selected);
     }
     if (auto count = customCount.lock())
-        count->setText(CustomList.empty()
-                           ? "Vide : touche le crayon"
-                           : custom::countText(CustomList.size()));
+        count->setText(CustomList.empty() ? "Vide : touche le crayon" : custom::countText(CustomList.size()));
 }
 
 void MenuSelector::LoadMode() {
@@ -301,7 +299,8 @@ void MenuSelector::RefreshCustom() {
         }
         if (auto page = me->customPage.lock()) {
             const int pages = std::max(1, (n + me->customRows - 1) / me->customRows);
-            page->setText(std::to_string(me->customFirst / me->customRows + 1) + " / " + std::to_string(pages));
+            page->setText(std::to_string(me->customFirst / me->customRows + 1) + " / " +
+                          std::to_string(pages));
         }
     });
 }

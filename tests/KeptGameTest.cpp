@@ -244,14 +244,15 @@ TEST(KeptGameTest, TheSaveFileIsLeftAlone) {
 // fourth turn and plays to the end; every verdict is in the ranking.
 TEST(KeptGameTest, ASecondRunOfTheProgramResumesAtTheFourthTurn) {
     std::string dir = testing_support::freshDir("kept-runs");
-    EXPECT_EQ(testing_support::runProgram(dir,
-                                          "tap CloseFirstPanel\n"
-                                          "expect playerText A\ntap hiddenPanel\nframes 24\ntap Valide\n"
-                                          "expect playerText B\nframes 24\ntap Valide\n"
-                                          "expect playerText A\ntap hiddenPanel\nframes 60\nframes 24\ntap Echec\n"
-                                          "expect playerText B\ntap hiddenPanel\nframes 30\n",
-                                          "--seed 8 --players A,B --packs 'Tout doux'"),
-              0);
+    EXPECT_EQ(
+        testing_support::runProgram(dir,
+                                    "tap CloseFirstPanel\n"
+                                    "expect playerText A\ntap hiddenPanel\nframes 24\ntap Valide\n"
+                                    "expect playerText B\nframes 24\ntap Valide\n"
+                                    "expect playerText A\ntap hiddenPanel\nframes 60\nframes 24\ntap Echec\n"
+                                    "expect playerText B\ntap hiddenPanel\nframes 30\n",
+                                    "--seed 8 --players A,B --packs 'Tout doux'"),
+        0);
     std::string rest = "screen Title\nshown ResumeGame\ntap ResumeGame\nscreen Play\n"
                        "expect playerText B\nshown hiddenPanel\nexpect timerText 7\nhidden endPanel\n";
     for (int i = 0; i < 13; ++i)

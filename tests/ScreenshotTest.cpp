@@ -753,8 +753,8 @@ void expectTextsContrast(Game& g, const std::string& where) {
         for (size_t p = 0; p < inked.size(); p += 3)
             if (inked[p] != under[p] || inked[p + 1] != under[p + 1] || inked[p + 2] != under[p + 2])
                 worst = std::min(worst, contrast(&inked[ink], &under[p]));
-        const float cssType = (label ? label->fit().size : look.size * canvas.scale()) /
-                              (ui::Canvas::kMinTextCss / 14);
+        const float cssType =
+            (label ? label->fit().size : look.size * canvas.scale()) / (ui::Canvas::kMinTextCss / 14);
         const double least = cssType >= 24 ? 3.0 : 4.5;
         EXPECT_GE(worst, least) << where << ": " << describe(e) << " (" << cssType << " CSS px)";
     }
@@ -767,7 +767,8 @@ struct ContrastCase {
 };
 
 void PrintTo(const ContrastCase& c, std::ostream* os) {
-    *os << states()[c.state].name << " at " << c.size.w << "x" << c.size.h << (*c.pack ? " with " : "") << c.pack;
+    *os << states()[c.state].name << " at " << c.size.w << "x" << c.size.h << (*c.pack ? " with " : "")
+        << c.pack;
 }
 
 std::vector<ContrastCase> contrastCases() {

@@ -137,7 +137,8 @@ int ScriptRunner::doScroll(Line& l) {
     std::string name;
     float dy = 0;
     int n = 1;
-    if (!(l.args >> name >> dy)) return fail(BadScript, l.number, l.cmd + " needs an element name and a distance");
+    if (!(l.args >> name >> dy))
+        return fail(BadScript, l.number, l.cmd + " needs an element name and a distance");
     if (!(l.args >> std::ws).eof() && !(l.args >> n)) return fail(BadScript, l.number, l.cmd + ": bad index");
     if (n < 1) return fail(BadScript, l.number, l.cmd + ": index counts from 1");
     eng::Engine& engine = backend_.engine();
@@ -149,7 +150,8 @@ int ScriptRunner::doScroll(Line& l) {
         return fail(BadScript, l.number, "no shown element '" + name + "' on screen " + engine.screenName());
     ui::Element& e = *shown[n - 1];
     if (engine.scene()->canvas().reach(e).offScreen)
-        return fail(BadScript, l.number, "element '" + name + "' is off screen on screen " + engine.screenName());
+        return fail(BadScript, l.number,
+                    "element '" + name + "' is off screen on screen " + engine.screenName());
     const ui::Rect r = e.rect();
     const float s = engine.scene()->canvas().scale(), x = r.cx() * s, y = r.cy() * s;
     if (l.cmd == "wheel") {

@@ -253,7 +253,8 @@ void Engine::deliver(const Pending& p) {
         dragged_.reset();
         if (scene_) {
             const float s = scene_->canvas_.scale();
-            if (ui::Element* sc = scene_->canvas_.scrollerAt(p.x / s, p.y / s)) dragged_ = sc->shared_from_this();
+            if (ui::Element* sc = scene_->canvas_.scrollerAt(p.x / s, p.y / s))
+                dragged_ = sc->shared_from_this();
         }
         dragY_ = lastY_ = p.y;
         break;

@@ -40,7 +40,7 @@ class Canvas {
         bool offScreen = false;       // the centre lies outside the screen
         Element* coveredBy = nullptr; // what takes the press instead (a control, or a panel that blocks)
         bool missed = false;          // a control that nothing answers for at its centre (clipped away)
-        bool scrolledAway = false;    // off screen only outside a scrolling container, which can bring it back
+        bool scrolledAway = false; // off screen only outside a scrolling container, which can bring it back
         bool clear() const { return !offScreen && !coveredBy && !missed; }
     };
     Reach reach(Element& e);
