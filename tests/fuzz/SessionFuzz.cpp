@@ -19,51 +19,11 @@
 #include "platform/store/SaveFile.h"
 #include "save/GameSave.h"
 #include "scenes/Scenes.h"
+#include "tests/fuzz/MemoryFileSystem.h"
 
 namespace {
 
-// Files in memory, created afresh like the real ones: the fuzzer never touches the disk.
-class MemoryFileSystem : public store::FileSystem {
-  public:
-    std::map<std::string, std::string> files;
-
-    store::Result<std::string> readFile(const std::string& path) override {
-        auto it = files.find(path);
-        if (it == files.end()) return store::fail(store::Code::NotFound, "no file");
-        return it->second;
-    }
-    store::Result<int> openForWrite(const std::string& path) override {
-        if (files.count(path)) return store::fail(store::Code::Refused, "already there");
-        int h = next_++;
-        open_[h] = path;
-        files[path].clear();
-        return h;
-    }
-    store::Result<size_t> write(int file, std::string_view data) override {
-        files[open_.at(file)].append(data);
-        return data.size();
-    }
-    store::Status sync(int) override { return {}; }
-    store::Status close(int file) override {
-        open_.erase(file);
-        return {};
-    }
-    store::Status rename(const std::string& from, const std::string& to) override {
-        files[to] = files[from];
-        files.erase(from);
-        return {};
-    }
-    store::Status makeDirectory(const std::string&) override { return {}; }
-    store::Status syncDirectory(const std::string&) override { return {}; }
-    store::Status remove(const std::string& path) override {
-        files.erase(path);
-        return {};
-    }
-
-  private:
-    int next_ = 3;
-    std::map<int, std::string> open_;
-};
+using fuzzing::MemoryFileSystem;
 
 void check(bool ok, const char* what) {
     if (!ok) {
