@@ -5,15 +5,10 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { startServer } from "../../web/server.mjs";
 import { openTab } from "./browser.mjs";
-
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const DIST = process.env.BRINDEL_WEB_DIST || path.join(ROOT, "build/web/dist");
-const ENGINE = process.env.BRINDEL_ENGINE || "chromium";
-const PHONE = ENGINE === "webkit" ? { width: 448, height: 915, scale: 2 } : { width: 412, height: 915, scale: 2.625 };
+import { DIST, ENGINE, PHONE, gameControls, sleep } from "./page.mjs";
 
 // What the friend sent: markup that must stay text, a repeat written otherwise, and one too short.
 const SENT = ["surnoms de Julien", "<b>plats</b> ratés de <i>mamie</i>", "Surnoms de julien", "ok", "excuses bidon"];
@@ -22,25 +17,7 @@ const KEPT = ["surnoms de Julien", "<b>plats</b> ratés de <i>mamie</i>", "excus
 let server, url, port, tab;
 const pageErrors = [];
 
-const hooks = (fn, arg) => tab.evaluate(fn, arg);
-const text = (name) => hooks((n) => brindel.text(n), name);
-const shown = async (name) => (await hooks((n) => brindel.elements(n), name)).map((e) => e.shown)[0];
-const waitFor = (fn, arg, what) => tab.waitFor(fn, arg, what);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const waitScreen = (name) => waitFor((n) => window.brindel && brindel.screen() === n, name, `screen ${name}`);
-
-async function tap(name) {
-  const r = await hooks((c) => brindel.rectOf(c), name);
-  assert.ok(r, `no visible control ${name} on screen ${await hooks(() => brindel.screen())}`);
-  await tab.tap(r.x + r.width / 2, r.y + r.height / 2);
-}
-
-async function typeName(name) {
-  await tap("playerInput");
-  await waitFor(() => document.activeElement && document.activeElement.id === "nameInput", null, "the name input");
-  await tab.insertText(name);
-  await tab.press("Enter");
-}
+const { hooks, text, shown, waitFor, waitScreen, tap, typeName } = gameControls(() => tab);
 
 async function toPacks() {
   await typeName("Élise");

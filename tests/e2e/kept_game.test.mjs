@@ -6,42 +6,19 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { startServer } from "../../web/server.mjs";
 import { openTab } from "./browser.mjs";
+import { DIST, ENGINE, PHONE, gameControls, sleep } from "./page.mjs";
 
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const DIST = process.env.BRINDEL_WEB_DIST || path.join(ROOT, "build/web/dist");
 const KEPT_KEY = "brindel/data/brindel-partie.sav";
 const SAVE_KEY = "brindel/data/brindel.sav";
-const ENGINE = process.env.BRINDEL_ENGINE || "chromium";
-const PHONE = ENGINE === "webkit" ? { width: 448, height: 915, scale: 2 } : { width: 412, height: 915, scale: 2.625 };
 
 let server, url, tab;
 const pageErrors = [];
 
-const hooks = (fn, arg) => tab.evaluate(fn, arg);
-const text = (name) => hooks((n) => brindel.text(n), name);
-const shown = async (name) => (await hooks((n) => brindel.elements(n), name)).map((e) => e.shown)[0];
+const { hooks, text, shown, waitFor, waitScreen, tap, typeName } = gameControls(() => tab);
 const stored = (key) => hooks((k) => localStorage.getItem(k), key);
-
-const waitFor = (fn, arg, what) => tab.waitFor(fn, arg, what);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const waitScreen = (name) => waitFor((n) => window.brindel && brindel.screen() === n, name, `screen ${name}`);
-
-async function tap(name) {
-  const r = await hooks((c) => brindel.rectOf(c), name);
-  assert.ok(r, `no visible control ${name} on screen ${await hooks(() => brindel.screen())}`);
-  await tab.tap(r.x + r.width / 2, r.y + r.height / 2);
-}
-
-async function typeName(name) {
-  await tap("playerInput");
-  await waitFor(() => document.activeElement && document.activeElement.id === "nameInput", null, "the name input");
-  await tab.insertText(name);
-  await tab.press("Enter");
-}
 
 // A verdict on the turn shown: the player named must be the one expected.
 async function judge(verdict, player) {

@@ -5,30 +5,17 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { startServer } from "../../web/server.mjs";
 import { openTab } from "./browser.mjs";
+import { DIST, ENGINE, PHONE, gameControls } from "./page.mjs";
 
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const DIST = process.env.BRINDEL_WEB_DIST || path.join(ROOT, "build/web/dist");
-const ENGINE = process.env.BRINDEL_ENGINE || "chromium";
-const PHONE = ENGINE === "webkit" ? { width: 448, height: 915, scale: 2 } : { width: 412, height: 915, scale: 2.625 };
 const NAMES = ["Léa 🦄", "محمد", "李雷"];
 
 let server, url, tab;
 const pageErrors = [];
 
-const hooks = (fn, arg) => tab.evaluate(fn, arg);
-const elements = (name) => hooks((n) => brindel.elements(n), name);
-const text = (name) => hooks((n) => brindel.text(n), name);
-const waitFor = (fn, arg, what) => tab.waitFor(fn, arg, what);
-
-async function tap(name) {
-  const r = await hooks((c) => brindel.rectOf(c, 1), name);
-  assert.ok(r, `no visible control ${name}`);
-  await tab.tap(r.x + r.width / 2, r.y + r.height / 2);
-}
+const { hooks, elements, text, waitFor, tap } = gameControls(() => tab);
 
 // No shown label on screen holds a character drawn as a box.
 async function assertNothingBoxed(where, names) {

@@ -9,18 +9,12 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { startServer } from "../../web/server.mjs";
 import { decodePng } from "./png.mjs";
-import { ENGINES, openTab } from "./browser.mjs";
+import { openTab } from "./browser.mjs";
+import { DIST, ENGINE, PHONE, gameControls, sleep } from "./page.mjs";
 
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const DIST = process.env.BRINDEL_WEB_DIST || path.join(ROOT, "build/web/dist");
-const ENGINE = process.env.BRINDEL_ENGINE || "chromium";
-assert.ok(ENGINES.includes(ENGINE), `BRINDEL_ENGINE=${ENGINE}: one of ${ENGINES.join(", ")}`);
-// WebKit's MiniBrowser window is never narrower than 447 px, and Xvfb gives it 2 device px per CSS px.
-const PHONE = ENGINE === "webkit" ? { width: 448, height: 915, scale: 2 } : { width: 412, height: 915, scale: 2.625 };
 const SHORT = { width: ENGINE === "webkit" ? 448 : 360, height: 560 };
 const px = (css) => Math.round(css * PHONE.scale);
 
@@ -29,21 +23,8 @@ const pageErrors = [];
 
 // ---- helpers ----
 
-const hooks = (fn, arg) => tab.evaluate(fn, arg);
-const screen = () => hooks(() => brindel.screen());
-const text = (name) => hooks((n) => brindel.text(n), name);
-const elements = (name) => hooks((n) => brindel.elements(n), name);
+const { hooks, screen, text, elements, waitFor, waitScreen, tap, focusNameField } = gameControls(() => tab);
 const shownOf = async (name) => (await elements(name)).map((e) => e.shown);
-const waitFor = (fn, arg, what, timeout) => tab.waitFor(fn, arg, what, timeout);
-const waitScreen = (name) => waitFor((n) => window.brindel && brindel.screen() === n, name, `screen ${name}`);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// A finger (or the mouse) on the centre of the n-th visible control called `name`.
-async function tap(name, n = 1) {
-  const r = await hooks(([c, i]) => brindel.rectOf(c, i), [name, n]);
-  assert.ok(r, `no visible control ${name} on screen ${await screen()}`);
-  await tab.tap(r.x + r.width / 2, r.y + r.height / 2);
-}
 
 async function open() {
   await tab.goto(url);
@@ -76,11 +57,6 @@ async function resizeTo(w, h) {
     [px(w), px(h)],
     `a ${w}x${h} canvas`,
   );
-}
-
-async function focusNameField() {
-  await tap("playerInput");
-  await waitFor(() => document.activeElement && document.activeElement.id === "nameInput", null, "the name input");
 }
 
 async function typeName(name) {
