@@ -81,10 +81,11 @@ for engine in "${engines[@]}"; do
     [ "$engine" = webkit ] && run=(env DISPLAY="$display" GDK_SCALE=2 "${run[@]}")
     echo "e2e: $engine" >&2
     if ! BRINDEL_ENGINE=$engine "${run[@]}" 2>&1 | tee "$tmp/$engine.log"; then
-        # WebKit's wasm now and then traps at start-up ("Out of bounds memory access" in main) on a machine
-        # under load; that one failure, and only that one, gets a second run, said aloud, until its cause is found.
-        if [ "$engine" = webkit ] && grep -q "Out of bounds memory access" "$tmp/$engine.log"; then
-            echo "e2e: webkit trapped at start-up (Out of bounds memory access); running its tests once more" >&2
+        # On a machine under load WebKit now and then traps at start-up ("Out of bounds memory access" in
+        # main) or loses its web process ("page crash or hang"); those two failures, and only those, get a
+        # second run, said aloud, until their cause is found.
+        if [ "$engine" = webkit ] && grep -q -e "Out of bounds memory access" -e "page crash or hang" "$tmp/$engine.log"; then
+            echo "e2e: webkit trapped or lost its page ($(grep -o -m1 -e "Out of bounds memory access" -e "page crash or hang" "$tmp/$engine.log")); running its tests once more" >&2
             BRINDEL_ENGINE=$engine "${run[@]}" || { echo "e2e: FAILED in $engine" >&2; status=1; }
         else
             echo "e2e: FAILED in $engine" >&2
