@@ -71,19 +71,21 @@ store::Result<std::vector<std::shared_ptr<ModeData>>> loadModeList(const std::st
     return store.loadRecords<ModeData>(key, kModeListTag);
 }
 
+store::Status readTextList(store::Reader& r, std::vector<std::string>& out) {
+    STORE_TRY(r.beginArray());
+    for (;;) {
+        auto more = r.nextElement();
+        if (!more.ok()) return more.error();
+        if (!more.value()) return {};
+        auto v = r.readString();
+        if (!v.ok()) return v.error();
+        out.push_back(std::move(v.value()));
+    }
+}
+
 store::Result<std::vector<std::string>> loadTextList(const std::string& key) {
     std::vector<std::string> list;
-    STORE_TRY(openStore().load(key, kTextListTag, [&](store::Reader& r) -> store::Status {
-        STORE_TRY(r.beginArray());
-        for (;;) {
-            auto more = r.nextElement();
-            if (!more.ok()) return more.error();
-            if (!more.value()) return {};
-            auto v = r.readString();
-            if (!v.ok()) return v.error();
-            list.push_back(std::move(v.value()));
-        }
-    }));
+    STORE_TRY(openStore().load(key, kTextListTag, [&](store::Reader& r) { return readTextList(r, list); }));
     return list;
 }
 

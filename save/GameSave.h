@@ -47,6 +47,8 @@ store::Result<int32_t> loadCounter(const std::string& key);
 store::Result<std::vector<std::shared_ptr<ModeData>>>
 loadModeList(const std::string& key, const store::ReferenceTable* references = nullptr);
 store::Result<std::vector<std::string>> loadTextList(const std::string& key);
+// The array of strings the reader stands at, appended to `out`; for entries that hold such a list.
+store::Status readTextList(store::Reader& r, std::vector<std::string>& out);
 
 // A failed save logs one line, leaves the old file as it was and returns the error; the game goes on.
 store::Status saveBool(const std::string& key, bool value);

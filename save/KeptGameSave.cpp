@@ -25,18 +25,6 @@ void writeColour(store::Writer& w, Color32 c) {
     w.colour({c.r, c.g, c.b, c.a});
 }
 
-store::Status readStrings(store::Reader& r, std::vector<std::string>& out) {
-    STORE_TRY(r.beginArray());
-    for (;;) {
-        auto more = r.nextElement();
-        if (!more.ok()) return more.error();
-        if (!more.value()) return {};
-        auto v = r.readString();
-        if (!v.ok()) return v.error();
-        out.push_back(std::move(v.value()));
-    }
-}
-
 // Walks the members of the object the reader stands at; `member` reads the value of each name it knows
 // and returns false for the others, which are skipped.
 template <class F> store::Status readObject(store::Reader& r, F&& member) {
@@ -176,7 +164,7 @@ store::Status read(store::Reader& r, KeptGame& g) {
     STORE_TRY(readObject(r, [&](const std::string& name) -> store::Result<bool> {
         if (name == "version") return into(r.readInt(), version);
         if (name == "roster") {
-            STORE_TRY(readStrings(r, g.roster));
+            STORE_TRY(readTextList(r, g.roster));
             return true;
         }
         if (name == "packs") {
