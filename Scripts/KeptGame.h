@@ -6,16 +6,11 @@
 #include <vector>
 
 #include "Scripts/ModeData.h"
+#include "Scripts/TurnSnapshot.h"
 
 class KeptGame {
   public:
-    struct Player {
-        std::string name;
-        int32_t score = 0;
-        int32_t times = 0;
-        bool coop = false;
-        bool operator==(const Player&) const = default;
-    };
+    using Player = TurnSnapshot::Player; // a kept game's players are those of its last turn
     struct Pack {
         std::string name;
         bool selected = false;

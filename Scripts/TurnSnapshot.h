@@ -12,6 +12,7 @@ class TurnSnapshot {
         int32_t score = 0;
         int32_t times = 0;
         bool coop = false;
+        bool operator==(const Player&) const = default;
     };
     std::vector<Player> players; // in playerList order
     std::string currentPlayer;
