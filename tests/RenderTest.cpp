@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/base/Utf8.h"
@@ -631,6 +632,58 @@ TEST(TextTest, AlignsInsideTheBox) {
     EXPECT_GT(right.y + right.h, box.y + box.h - 14); // baseline sits a descent above the bottom
     EXPECT_NEAR(centre.y + centre.h / 2.0, box.y + box.h / 2.0, 6);
     EXPECT_EQ(left.w, right.w);
+}
+
+// Layouts are kept from one draw to the next: each change of the text, the box or the sizing style
+// draws what a thread that never drew before draws (a fresh thread has nothing kept).
+TEST(TextTest, KeptLayoutsFollowEveryChange) {
+    struct Case {
+        const char* what;
+        std::string text;
+        float w, h;
+        gfx::TextStyle st;
+    };
+    auto st = [](float size, float minSize, float spacing, bool wrap) {
+        gfx::TextStyle s = style(size, minSize, wrap);
+        s.lineSpacing = spacing;
+        return s;
+    };
+    const std::string text = "Il touche la carte pour découvrir sa catégorie";
+    const std::string other = "Il touche la carte pour découvrir sa catégorje";
+    // Each case changes one thing from the one before it.
+    const Case cases[] = {
+        {"first", text, 300, 200, st(40, 12, 1.15f, true)},
+        {"other text", other, 300, 200, st(40, 12, 1.15f, true)},
+        {"size", other, 300, 200, st(36, 12, 1.15f, true)},
+        {"narrower box", other, 200, 200, st(36, 12, 1.15f, true)},
+        {"line spacing", other, 200, 200, st(36, 12, 1.5f, true)},
+        {"shorter box", other, 200, 90, st(36, 12, 1.5f, true)},
+        {"least size", other, 200, 90, st(36, 30, 1.5f, true)},
+        {"no wrapping", other, 200, 90, st(36, 30, 1.5f, false)},
+        {"first again", text, 300, 200, st(40, 12, 1.15f, true)},
+    };
+    auto draw = [](const Case& c, Framebuffer& fb) {
+        fb = filled(320, 220, kBlack);
+        return gfx::drawText(fb, fb.bounds(), 10, 10, c.w, c.h, c.text, c.st);
+    };
+    std::vector<Framebuffer> fresh(std::size(cases));
+    std::vector<gfx::TextFit> freshFit(std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        std::thread([&] { freshFit[i] = draw(cases[i], fresh[i]); }).join();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        Framebuffer fb;
+        const gfx::TextFit fit = draw(cases[i], fb);
+        EXPECT_TRUE(changed(fb, fresh[i]).empty());
+        EXPECT_EQ(fit.size, freshFit[i].size);
+        EXPECT_EQ(fit.lines, freshFit[i].lines);
+        const gfx::TextFit measured = gfx::measureText(cases[i].text, cases[i].w, cases[i].h, cases[i].st);
+        EXPECT_EQ(measured.lines, fit.lines);
+        EXPECT_EQ(measured.size, fit.size);
+        if (i > 0 && i + 1 < std::size(cases)) {
+            EXPECT_FALSE(changed(fresh[i], fresh[i - 1]).empty()) << "the change shows";
+        }
+    }
 }
 
 // ---------------------------------------------------------------- PNG

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 #include "platform/base/Utf8.h"
 #include "platform/render/Blend.h"
@@ -428,22 +430,64 @@ int boxes(const std::vector<Item>& items) {
     return n;
 }
 
+// A text laid out in a box: its items and lines at the size that fits.
+struct LaidText {
+    std::vector<Item> items;
+    Laid laid;
+};
+
+// Laid-out texts by everything their layout reads: the text, the box's size, the sizing part of the
+// style and the installed fallback. A tall label redrawn band by band, or a screen redrawn every frame,
+// is laid out once; a changed text or box is another key, so nothing stale is ever drawn.
+struct LayoutCache {
+    static constexpr std::size_t kBudget = 2u << 20; // bytes held before starting over
+    std::unordered_map<std::string, LaidText> map;
+    std::size_t bytes = 0;
+    std::string key; // reused, so a hit allocates nothing
+};
+thread_local LayoutCache layoutCache;
+
+template <class T> void appendBytes(std::string& s, const T& v) {
+    s.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+const LaidText& laidOut(std::string_view utf8, float boxW, float boxH, const TextStyle& style) {
+    LayoutCache& c = layoutCache;
+    std::string& key = c.key;
+    key.assign(utf8.data(), utf8.size());
+    appendBytes(key, boxW), appendBytes(key, boxH), appendBytes(key, style.size);
+    appendBytes(key, style.minSize), appendBytes(key, style.lineSpacing), appendBytes(key, style.wrap);
+    appendBytes(key, detail::fallbackGeneration());
+    if (auto it = c.map.find(key); it != c.map.end()) return it->second;
+    LaidText t;
+    t.items = toItems(utf8, FontFace::text());
+    t.laid = fitText(t.items, boxW, boxH, style);
+    t.laid.fit.nodraw = boxes(t.items);
+    std::size_t size =
+        key.size() + sizeof(LaidText) + t.items.size() * sizeof(Item) + t.laid.lines.size() * sizeof(Line);
+    for (const Item& it : t.items)
+        size += it.run.size();
+    if (c.bytes + size > LayoutCache::kBudget) {
+        c.map.clear();
+        c.bytes = 0;
+    }
+    c.bytes += size;
+    return c.map.emplace(key, std::move(t)).first->second;
+}
+
 } // namespace
 
 TextFit measureText(std::string_view utf8, float boxW, float boxH, const TextStyle& style) {
-    const std::vector<Item> items = toItems(utf8, FontFace::text());
-    TextFit fit = fitText(items, boxW, boxH, style).fit;
-    fit.nodraw = boxes(items);
-    return fit;
+    return laidOut(utf8, boxW, boxH, style).laid.fit;
 }
 
 TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h,
                  std::string_view utf8, const TextStyle& style) {
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return {};
     const FontFace& face = FontFace::text();
-    const std::vector<Item> items = toItems(utf8, face);
-    Laid laid = fitText(items, w, h, style);
-    laid.fit.nodraw = boxes(items);
+    const LaidText& text = laidOut(utf8, w, h, style);
+    const std::vector<Item>& items = text.items;
+    const Laid& laid = text.laid;
     if (laid.lines.empty() || style.color.a == 0) return laid.fit;
     // Text never spills out of its box.
     const IRect area = detail::pixelBox(x, y, w, h, intersect(clip, fb.bounds()));

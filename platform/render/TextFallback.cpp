@@ -51,6 +51,10 @@ TextFallback* textFallback() {
 
 namespace detail {
 
+unsigned fallbackGeneration() {
+    return g_generation;
+}
+
 float fallbackWidth(std::string_view utf8, float em) {
     if (!g_fallback || !(em > 0.f)) return 0.f;
     Caches& c = caches();

@@ -48,6 +48,8 @@ class ScopedTextFallback {
 };
 
 namespace detail {
+// Changes with every install, so caches of what the fallback measured can tell theirs are stale.
+unsigned fallbackGeneration();
 // Cached width of a run at an em of `em` pixels (runs scale linearly); <= 0 when it cannot be drawn.
 float fallbackWidth(std::string_view utf8, float em);
 // Draws a run with its pen at (penX, baseline); false when nothing could be drawn.
