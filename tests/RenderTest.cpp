@@ -272,6 +272,34 @@ TEST(RenderTest, VectorSpanBlendMatchesTheScalarReference) {
                 }
 }
 
+// The vector glyph blend gives the scalar reference's bytes: coverage with runs of none and of full
+// ink, every opacity of the colour, rows of every length from every offset, some translucent pixels.
+TEST(RenderTest, VectorMaskBlendMatchesTheScalarReference) {
+    std::vector<uint8_t> base(4 * 40), cov(40);
+    uint32_t seed = 777;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        base[i] = uint8_t(next());
+        if (i % 4 == 3 && next() % 5) base[i] = 255;
+    }
+    for (std::size_t i = 0; i < cov.size(); ++i) {
+        const unsigned r = next() % 4;
+        cov[i] = r == 0 ? 0 : r == 1 ? 255 : uint8_t(next());
+    }
+    std::fill(cov.begin() + 8, cov.begin() + 16, 0); // a whole group with no ink
+    for (RGBA c : {RGBA{250, 3, 128, 0}, RGBA{0, 0, 0, 0}, RGBA{255, 255, 255, 0}})
+        for (unsigned a = 0; a < 256; ++a) {
+            c.a = uint8_t(a);
+            for (int off = 0; off < 4; ++off)
+                for (int n = 0; n <= 33; n += (n < 9 ? 1 : 8)) {
+                    std::vector<uint8_t> fast = base, ref = base;
+                    gfx::detail::blendMask(fast.data() + 4 * off, cov.data() + off, n, c);
+                    gfx::detail::blendMaskScalar(ref.data() + 4 * off, cov.data() + off, n, c);
+                    ASSERT_EQ(fast, ref) << "a " << a << " offset " << off << " length " << n;
+                }
+        }
+}
+
 // Every drawing call leaves pixels outside its clip alone, and inside draws what an unclipped call draws.
 TEST(RenderTest, DrawingStaysInsideTheClip) {
     const std::function<void(Framebuffer&, const IRect&)> draws[] = {

@@ -153,6 +153,80 @@ inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
     blendSpanScalar(p + 4 * i, n - i, c, a);
 }
 
+// Colour `c` through `n` coverage bytes (a glyph's row) over `n` pixels, one pixel at a time: the
+// reference the vector path below must match bit for bit.
+inline void blendMaskScalar(uint8_t* p, const uint8_t* cov, int n, RGBA c) {
+    for (int i = 0; i < n; ++i)
+        if (const unsigned k = cov[i]) blendPixel(p + 4 * i, c, div255(k * c.a));
+}
+
+// The same, four pixels at a time where the build has vectors: each pixel's opacity div255(k * c.a) is
+// spread over its four 16-bit lanes and blended as in blendSpan (opacity 0 leaves an opaque pixel as it
+// was, 255 gives the colour). Four pixels with no coverage are skipped; a group over a translucent
+// pixel takes the scalar path.
+inline void blendMask(uint8_t* p, const uint8_t* cov, int n, RGBA c) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), amask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i full = _mm_set1_epi16(255), round = _mm_set1_epi16(128), ca = _mm_set1_epi16(short(c.a));
+    const __m128i src = _mm_set_epi16(255, c.b, c.g, c.r, 255, c.b, c.g, c.r);
+    for (; i + 4 <= n; i += 4) {
+        uint32_t k4;
+        std::memcpy(&k4, cov + i, 4);
+        if (k4 == 0) continue;
+        uint8_t* q = p + 4 * i;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, amask), amask)) != 0xFFFF) {
+            blendMaskScalar(q, cov + i, 4, c);
+            continue;
+        }
+        __m128i a =
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(k4)), zero), ca), round);
+        a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_epi16(a, 8)), 8);
+        a = _mm_unpacklo_epi16(a, a);
+        const __m128i alo = _mm_unpacklo_epi32(a, a), ahi = _mm_unpackhi_epi32(a, a);
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(src, alo),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), _mm_sub_epi16(full, alo)));
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(src, ahi),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), _mm_sub_epi16(full, ahi)));
+        lo = _mm_add_epi16(lo, round), hi = _mm_add_epi16(hi, round);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(lo, hi));
+    }
+#elif defined(__wasm_simd128__)
+    const v128_t amask = wasm_i32x4_splat(int(0xFF000000u));
+    const v128_t full = wasm_i16x8_splat(255), round = wasm_i16x8_splat(128),
+                 ca = wasm_i16x8_splat(short(c.a));
+    const v128_t src = wasm_i16x8_make(c.r, c.g, c.b, 255, c.r, c.g, c.b, 255);
+    for (; i + 4 <= n; i += 4) {
+        uint32_t k4;
+        std::memcpy(&k4, cov + i, 4);
+        if (k4 == 0) continue;
+        uint8_t* q = p + 4 * i;
+        const v128_t v = wasm_v128_load(q);
+        if (!wasm_i32x4_all_true(wasm_i32x4_eq(wasm_v128_and(v, amask), amask))) {
+            blendMaskScalar(q, cov + i, 4, c);
+            continue;
+        }
+        v128_t a =
+            wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(wasm_i32x4_splat(int(k4))), ca), round);
+        a = wasm_u16x8_shr(wasm_i16x8_add(a, wasm_u16x8_shr(a, 8)), 8);
+        const v128_t alo = wasm_i16x8_shuffle(a, a, 0, 0, 0, 0, 1, 1, 1, 1);
+        const v128_t ahi = wasm_i16x8_shuffle(a, a, 2, 2, 2, 2, 3, 3, 3, 3);
+        v128_t lo = wasm_i16x8_add(wasm_i16x8_mul(src, alo),
+                                   wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(v), wasm_i16x8_sub(full, alo)));
+        v128_t hi = wasm_i16x8_add(wasm_i16x8_mul(src, ahi), wasm_i16x8_mul(wasm_u16x8_extend_high_u8x16(v),
+                                                                            wasm_i16x8_sub(full, ahi)));
+        lo = wasm_i16x8_add(lo, round), hi = wasm_i16x8_add(hi, round);
+        lo = wasm_u16x8_shr(wasm_i16x8_add(lo, wasm_u16x8_shr(lo, 8)), 8);
+        hi = wasm_u16x8_shr(wasm_i16x8_add(hi, wasm_u16x8_shr(hi, 8)), 8);
+        wasm_v128_store(q, wasm_u8x16_narrow_i16x8(lo, hi));
+    }
+#endif
+    blendMaskScalar(p + 4 * i, cov + i, n - i, c);
+}
+
 // Opacity of `c` at coverage `cov` (0..1).
 inline unsigned coverageAlpha(float cov, uint8_t alpha) {
     if (!(cov > 0.f)) return 0;

@@ -132,10 +132,7 @@ void blitGlyph(Framebuffer& fb, const IRect& clip, const GlyphBitmap& g, int pen
     if (r.empty()) return;
     for (int y = r.y; y < r.y + r.h; ++y) {
         const uint8_t* src = g.alpha.data() + std::size_t(y - box.y) * std::size_t(g.w) + (r.x - box.x);
-        uint8_t* dst = detail::pixelAt(fb, r.x, y);
-        for (int i = 0; i < r.w; ++i, dst += 4) {
-            if (const unsigned c = src[i]) detail::blendPixel(dst, color, detail::div255(c * color.a));
-        }
+        detail::blendMask(detail::pixelAt(fb, r.x, y), src, r.w, color);
     }
 }
 
