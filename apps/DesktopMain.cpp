@@ -4,7 +4,7 @@
 // Environment, for tests and the start-up bench:
 //   BRINDEL_LOG=FILE           every log line also goes to FILE
 //   BRINDEL_TRACE=1            also log the back end's state changes (text input, pause, screens)
-//   BRINDEL_STATS=1            print presented frame counts at exit
+//   BRINDEL_STATS=1            print presented frame counts at exit; log each wake-up of the main loop
 //   BRINDEL_EXIT_AFTER_FIRST_FRAME=1   print the time to the first presented frame, then quit
 //   BRINDEL_LAUNCHED_AT=SECONDS        when the launcher started us (bash: $EPOCHREALTIME); else main()
 #include <chrono>

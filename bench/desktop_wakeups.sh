@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Wake-ups of the desktop program while a countdown runs, under Xvfb: the window is driven by real X
 # input from the title screen to a revealed prompt (taps placed by StatesBench --countdown-taps), then
-# voluntary context switches (every return from a sleep) are counted over a few seconds of countdown:
-# the main loop's thread, and the whole process (the GL driver's threads wake for each present too).
-# Prints two JSON figure lines; the anchor is a frame loop at 60 a second.
+# over a few seconds of countdown three counts are taken:
+#   - the main loop's wake-ups, from the line the loop logs for each one (BRINDEL_STATS): a loop pass
+#     is one, and a pass whose wait slept more than once (SDL woke for something it kept to itself)
+#     counts each of those sleeps;
+#   - every sleep of the main thread (its voluntary context switches), which also holds the waits
+#     inside a present: X round trips and, with a GL driver drawing on the CPU, its worker threads;
+#   - the same for every thread of the process.
+# Prints three JSON figure lines; the anchor is a frame loop at 60 a second.
 # usage: bench/desktop_wakeups.sh   (needs the release build: ./brindel bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,7 +33,7 @@ trap cleanup EXIT
 "$states" --countdown-taps 540 1200 >"$tmp/taps"
 where() { awk -v n="$1" '$1 == n {print $2, $3}' "$tmp/taps"; }
 
-SDL_AUDIODRIVER=dummy BRINDEL_LOG=$tmp/log "$desktop" --size 540x1200 --data-dir "$tmp/data" >/dev/null 2>&1 &
+SDL_AUDIODRIVER=dummy BRINDEL_STATS=1 BRINDEL_LOG=$tmp/log "$desktop" --size 540x1200 --data-dir "$tmp/data" >/dev/null 2>&1 &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^Brindel$' | head -n 1)
 for ((i = 0; i < 200; i++)); do
@@ -58,12 +63,16 @@ switches() {
     if [ "${1:-}" = all ]; then cat /proc/"$pid"/task/*/status; else cat /proc/"$pid"/task/"$pid"/status; fi 2>/dev/null |
         awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'
 }
+lines() { wc -l <"$tmp/log"; } # whole lines only: one being written is counted at the next look
 seconds=${WAKE_SECONDS:-4}
-m0=$(switches) a0=$(switches all) t0=$EPOCHREALTIME
+n0=$(lines) m0=$(switches) a0=$(switches all) t0=$EPOCHREALTIME
 sleep "$seconds"
-m1=$(switches) a1=$(switches all) t1=$EPOCHREALTIME
+n1=$(lines) m1=$(switches) a1=$(switches all) t1=$EPOCHREALTIME
 grep -q "timer_on : False" "$tmp/log" && { echo "desktop_wakeups: the countdown ran out while counting" >&2; exit 1; }
-LC_ALL=C awk -v m0="$m0" -v m1="$m1" -v a0="$a0" -v a1="$a1" -v t0="$t0" -v t1="$t1" 'BEGIN {
-    m = (m1 - m0) / (t1 - t0); a = (a1 - a0) / (t1 - t0)
-    printf "{\"figure\": \"desktop main-loop wake-ups a second during a countdown\", \"ours\": %.2f, \"anchor\": 60, \"ratio\": %.4f, \"unit\": \"per second\"}\n", m, m / 60
+w=$(sed -n "$((n0 + 1)),${n1}p" "$tmp/log" |
+    awk '/^loop: woke/ { s = $0; sub(/.*sleeps: /, "", s); s += 0; w += s > 1 ? s : 1 } END { print w + 0 }')
+LC_ALL=C awk -v w="$w" -v m0="$m0" -v m1="$m1" -v a0="$a0" -v a1="$a1" -v t0="$t0" -v t1="$t1" 'BEGIN {
+    d = t1 - t0; l = w / d; m = (m1 - m0) / d; a = (a1 - a0) / d
+    printf "{\"figure\": \"desktop main-loop wake-ups a second during a countdown\", \"ours\": %.2f, \"anchor\": 60, \"ratio\": %.4f, \"unit\": \"per second\"}\n", l, l / 60
+    printf "{\"figure\": \"desktop main thread sleeps a second during a countdown, presents included\", \"ours\": %.2f, \"anchor\": 60, \"ratio\": %.4f, \"unit\": \"per second\"}\n", m, m / 60
     printf "{\"figure\": \"desktop process wake-ups a second during a countdown, every thread\", \"ours\": %.2f, \"anchor\": 60, \"ratio\": %.4f, \"unit\": \"per second\"}\n", a, a / 60 }'

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <random>
 
+#include <sys/resource.h>
+
 #include "platform/sdl/SdlBackend.h"
 
 namespace sdl {
@@ -26,6 +28,15 @@ void defaultSize(int& w, int& h) {
     double fit = std::min({1.0, usable.w * 0.95 / w, usable.h * 0.92 / h});
     w = int(w * fit);
     h = int(h * fit);
+}
+
+// Times the calling thread has gone to sleep so far (the kernel's voluntary switches); -1 where unknown.
+long threadSleeps() {
+#ifdef RUSAGE_THREAD
+    rusage u{};
+    if (getrusage(RUSAGE_THREAD, &u) == 0) return u.ru_nvcsw;
+#endif
+    return -1;
 }
 
 double realtimeSeconds() {
@@ -129,6 +140,14 @@ void Backend::syncTextInput() {
     if (options_.trace) write("keyboard: text input on");
 }
 
+void Backend::logWake(const char* why, long sleptWaiting, long sleptAfter) {
+    if (!logOut_) return;
+    char line[128];
+    std::snprintf(line, sizeof line, "loop: woke (%s); sleeps: %ld waiting, %ld after", why, sleptWaiting,
+                  sleptAfter);
+    logOut_ << line << '\n' << std::flush;
+}
+
 void Backend::firstFramePresented() {
     double ms = (realtimeSeconds() - options_.launchedAt) * 1000;
     char line[96];
@@ -153,6 +172,16 @@ int Backend::run() {
     while (!quit_) {
         // 1. Wait: for ever when nothing moves (or the window is hidden), else until the next frame's slot.
         bool have = false;
+        const char* woke = "frame"; // what ended the wait, for the wake-up log
+        char wokeBy[24];
+        long sleptWaiting = 0;
+        auto wait = [&](int ms) {
+            const long before = options_.stats ? threadSleeps() : 0;
+            have = (ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) == 1;
+            if (options_.stats) sleptWaiting += threadSleeps() - before;
+            if (have) std::snprintf(wokeBy, sizeof wokeBy, "event %#x", e.type);
+            woke = have ? wokeBy : "timer";
+        };
         if (engine_.frameCount() > 0) {
             if (paused_ || !engine_.wantsFrames()) {
                 if (presentedAtFirstIdle_ < 0) presentedAtFirstIdle_ = presented_;
@@ -164,19 +193,21 @@ int Backend::run() {
                     const int due = std::max(0, int(std::ceil((wake - since(lastFrame)) * 1000)));
                     ms = ms < 0 ? due : std::min(ms, due);
                 }
+                wait(ms);
                 if (ms >= 0) {
-                    have = SDL_WaitEventTimeout(&e, ms) == 1;
                     audio_.settle();
-                    if (!have && !(timed && since(lastFrame) + 0.001 >= wake)) continue;
-                } else {
-                    have = SDL_WaitEvent(&e) == 1;
+                    if (!have && !(timed && since(lastFrame) + 0.001 >= wake)) {
+                        if (options_.stats) logWake("timer, nothing due", sleptWaiting, 0);
+                        continue;
+                    }
                 }
                 lastFrame = SDL_GetPerformanceCounter(); // asleep is not playing
             } else {
                 double left = kFrameSeconds - double(SDL_GetPerformanceCounter() - lastFrame) / ticks;
-                if (left > 0.001) have = SDL_WaitEventTimeout(&e, int(left * 1000)) == 1;
+                if (left > 0.001) wait(int(left * 1000));
             }
         }
+        const long sleptBefore = options_.stats ? threadSleeps() : 0;
 
         // 2. Pump everything that is waiting into the engine.
         bool exposed = false, resized = false;
@@ -225,6 +256,7 @@ int Backend::run() {
             window_.represent();
             ++presented_;
         }
+        if (options_.stats) logWake(woke, sleptWaiting, threadSleeps() - sleptBefore);
     }
     if (options_.stats) {
         long afterStart = presentedAtFirstIdle_ < 0 ? 0 : presented_ - presentedAtFirstIdle_;

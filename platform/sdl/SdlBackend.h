@@ -153,7 +153,7 @@ class Backend : public svc::Log, public svc::Application, public eng::EngineObse
         std::string dataDir;       // empty: SDL's per-user folder
         std::string logFile;       // every log line is also appended here
         bool trace = false;        // log the back end's own state changes (text input, pause, screens)
-        bool stats = false;        // print presented frame counts at exit
+        bool stats = false;        // print presented frame counts at exit; log each wake-up of the loop
         bool exitAfterFirstFrame = false;
         double launchedAt = -1; // seconds on the realtime clock when the launcher started us
     };
@@ -173,6 +173,9 @@ class Backend : public svc::Log, public svc::Application, public eng::EngineObse
     void syncGeometry();
     void syncTextInput();
     void firstFramePresented();
+    // One line a loop wake-up (stats, to the log file only): what ended the wait, and how often the
+    // thread slept inside the wait and in the pump, frame and present after it.
+    void logWake(const char* why, long sleptWaiting, long sleptAfter);
 
     Options options_;
     std::ofstream logOut_;
