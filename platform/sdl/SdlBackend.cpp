@@ -143,8 +143,9 @@ void Backend::syncTextInput() {
 void Backend::logWake(const char* why, long sleptWaiting, long sleptAfter) {
     if (!logOut_) return;
     char line[128];
-    std::snprintf(line, sizeof line, "loop: woke (%s); sleeps: %ld waiting, %ld after", why, sleptWaiting,
-                  sleptAfter);
+    const double ms = double(SDL_GetPerformanceCounter()) * 1000 / double(SDL_GetPerformanceFrequency());
+    std::snprintf(line, sizeof line, "loop: woke at %.1f ms (%s); sleeps: %ld waiting, %ld after", ms, why,
+                  sleptWaiting, sleptAfter);
     logOut_ << line << '\n' << std::flush;
 }
 
