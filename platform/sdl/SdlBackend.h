@@ -44,10 +44,19 @@ class Window {
     const char* rendererName() const { return rendererName_.c_str(); }
 
   private:
+    // Why the renderer draws on the CPU (SDL's software one, or GL on llvmpipe and the like); empty
+    // for a GPU.
+    std::string drawsOnTheCpu() const;
+    // Presents through SDL's window surface instead of the renderer (kept when no surface comes).
+    void useWindowSurface(const std::string& why);
+    bool presentToSurface(const gfx::Framebuffer& fb, const gfx::IRect& changed);
+
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr; // null: presents go to the window surface
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
+    SDL_Surface* surface_ = nullptr; // the window surface last shown; SDL owns it
+    int surfaceW_ = 0, surfaceH_ = 0;
     int pixelW_ = 0, pixelH_ = 0;
     float scaleX_ = 1, scaleY_ = 1;
     std::string rendererName_;

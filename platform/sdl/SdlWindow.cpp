@@ -1,7 +1,13 @@
 // Window and present: a resizable, HiDPI-aware window showing the engine's framebuffer through a
-// streaming texture; only the rectangle the engine redrew is uploaded.
-// Limits: the texture always matches the drawable size (no letterboxing, no scaling).
+// streaming texture; only the rectangle the engine redrew is uploaded. Where the GL driver itself
+// draws on the CPU (llvmpipe and the like: virtual machines, remote and headless X servers), a GL
+// present would copy the whole window through the driver's worker threads and round trips to the X
+// server only to reach the same place as SDL's own window surface: there the redrawn rectangle is
+// converted into the window surface and only it is sent.
+// Limits: the texture always matches the drawable size (no letterboxing, no scaling); the window
+// surface has no vsync (the frame loop paces itself).
 #include <algorithm>
+#include <cstring>
 
 #include "platform/sdl/SdlBackend.h"
 
@@ -31,11 +37,41 @@ bool Window::open(int width, int height, std::string& error) {
     }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) rendererName_ = info.name;
+    // A renderer asked for by name (SDL_RENDER_DRIVER) is used as it is.
+    std::string cpu = SDL_GetHint(SDL_HINT_RENDER_DRIVER) ? std::string() : drawsOnTheCpu();
+    if (!cpu.empty()) useWindowSurface(cpu);
     refreshSize();
     return true;
 }
 
+std::string Window::drawsOnTheCpu() const {
+    if (rendererName_ == "software") return "no GPU renderer";
+    if (rendererName_.rfind("opengl", 0) != 0 || !SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kRenderer = 0x1F01; // GL_RENDERER
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kRenderer)) : nullptr;
+    if (!name) return {};
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (std::strstr(name, soft)) return std::string("GL is ") + name + ", on the CPU";
+    return {};
+}
+
+void Window::useWindowSurface(const std::string& why) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    // SDL would otherwise back the surface with a GL texture again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(window_)) {
+        rendererName_ = "window surface (" + why + ")";
+        return;
+    }
+    // No surface to be had: back to the GL renderer after all.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+}
+
 void Window::close() {
+    surface_ = nullptr;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -67,6 +103,7 @@ bool Window::refreshSize() {
 
 bool Window::present(const gfx::Framebuffer& fb, const gfx::IRect& changed) {
     if (fb.width <= 0 || fb.height <= 0) return false;
+    if (!renderer_) return presentToSurface(fb, changed);
     gfx::IRect area = gfx::intersect(changed, fb.bounds());
     if (!texture_ || textureW_ != fb.width || textureH_ != fb.height) {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -86,12 +123,42 @@ bool Window::present(const gfx::Framebuffer& fb, const gfx::IRect& changed) {
     return true;
 }
 
+bool Window::presentToSurface(const gfx::Framebuffer& fb, const gfx::IRect& changed) {
+    // SDL makes a new surface after a resize; one it has not shown yet gets the whole frame.
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return false;
+    gfx::IRect area = gfx::intersect(changed, fb.bounds());
+    if (s != surface_ || s->w != surfaceW_ || s->h != surfaceH_) area = fb.bounds();
+    area = gfx::intersect(area, gfx::IRect{0, 0, s->w, s->h});
+    if (area.empty()) return false;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    const int pitch = fb.width * 4;
+    const uint8_t* from = fb.pixels.data() + size_t(area.y) * size_t(pitch) + size_t(area.x) * 4;
+    uint8_t* to = static_cast<uint8_t*>(s->pixels) + size_t(area.y) * size_t(s->pitch) +
+                  size_t(area.x) * size_t(s->format->BytesPerPixel);
+    const int converted = SDL_ConvertPixels(area.w, area.h, SDL_PIXELFORMAT_RGBA32, from, pitch,
+                                            s->format->format, to, s->pitch);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    SDL_Rect r{area.x, area.y, area.w, area.h};
+    if (converted != 0 || SDL_UpdateWindowSurfaceRects(window_, &r, 1) != 0) return false;
+    surface_ = s;
+    surfaceW_ = s->w;
+    surfaceH_ = s->h;
+    return true;
+}
+
 void Window::dropTexture() {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
+    surface_ = nullptr;
 }
 
 void Window::represent() {
+    if (!renderer_) {
+        // The surface keeps the last frame; a new one (after a resize) waits for the next present.
+        if (surface_ && SDL_GetWindowSurface(window_) == surface_) SDL_UpdateWindowSurface(window_);
+        return;
+    }
     if (!texture_) return;
     // The back buffer is undefined after a present, so the whole texture is copied every time.
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);

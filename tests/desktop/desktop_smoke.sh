@@ -4,7 +4,9 @@
 #             names each ended by Return, no click between them: the field keeps the typing focus (the
 #             window must show what the headless runner draws for the same input, "3 / 8 joueurs"
 #             included); Tab rings a control, Escape closes the rules; the window is resized and still
-#             maps clicks, then "Quitter" ends the program;
+#             maps clicks, then "Quitter" ends the program. Xvfb's GL draws on the CPU, so this shows
+#             the window surface;
+#   renderer - the same through SDL's GL renderer and its texture, asked for by name;
 #   silent  - no audio driver at all: the game starts, says so once, pauses while its window is
 #             unmapped, and ends cleanly on SIGTERM;
 #   link    - a friend's list of « Mes catégories » given as the program's argument is offered at start;
@@ -98,14 +100,20 @@ finish() {
 setxkbmap fr
 
 case $case_name in
-typing)
+typing | renderer)
     names='tap playerInput\ntype Chloé\nkey return\ntype Bob\nkey return\ntype Zoé\nkey return'
     expected_picture 540x1200 "$work/title.png" "screen Title"
     expected_picture 540x1200 "$work/roster.png" "$names\nexpect nombrePlayersText 3 / 8 joueurs"
     expected_picture 540x1200 "$work/rules.png" "$names\nkey escape\ntap DisplayRules\nkey escape\nkey tab"
     expected_picture 600x1000 "$work/roster-600.png" "$names\nkey escape\ntap DisplayRules\nkey escape\nkey tab"
 
-    SDL_AUDIODRIVER=dummy start_desktop
+    if [ "$case_name" = renderer ]; then
+        SDL_RENDER_DRIVER=opengl SDL_AUDIODRIVER=dummy start_desktop
+        grep -q "renderer opengl" "$log" || fail "the renderer asked for was not used"
+    else
+        SDL_AUDIODRIVER=dummy start_desktop
+        grep -q "renderer window surface" "$log" || fail "GL drawing on the CPU still presented through it"
+    fi
     xprop -id "$wid" _NET_WM_ICON | grep -q "Icon (192 x 192)" || fail "the window has no 192 px icon"
     wait_for_picture "$work/title.png" title
     # The name field spans x 60..830, y 400..560 of the 1080-wide design: half that in points.
