@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Wake-ups of the desktop program while a countdown runs, under Xvfb: the window is driven by real X
 # input from the title screen to a revealed prompt (taps placed by StatesBench --countdown-taps), then
-# over a few seconds of countdown three counts are taken:
+# over 12 seconds of a 20-second countdown three counts are taken:
 #   - the main loop's wake-ups, from the line the loop logs for each one (BRINDEL_STATS): a loop pass
 #     is one, and a pass whose wait slept more than once (SDL woke for something it kept to itself)
 #     counts each of those sleeps;
@@ -33,6 +33,9 @@ trap cleanup EXIT
 "$states" --countdown-taps 540 1200 >"$tmp/taps"
 where() { awk -v n="$1" '$1 == n {print $2, $3}' "$tmp/taps"; }
 
+# The longest time to answer, so the count spans many digits (a 4 s window holds 4 or 5 wake-ups).
+mkdir -p "$tmp/data"
+printf '{"countdown":{"__type":"int","value":20}}' >"$tmp/data/brindel.sav"
 SDL_AUDIODRIVER=dummy BRINDEL_STATS=1 BRINDEL_LOG=$tmp/log "$desktop" --size 540x1200 --data-dir "$tmp/data" >/dev/null 2>&1 &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^Brindel$' | head -n 1)
@@ -64,7 +67,7 @@ switches() {
         awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'
 }
 lines() { wc -l <"$tmp/log"; } # whole lines only: one being written is counted at the next look
-seconds=${WAKE_SECONDS:-4}
+seconds=${WAKE_SECONDS:-12}
 n0=$(lines) m0=$(switches) a0=$(switches all) t0=$EPOCHREALTIME
 sleep "$seconds"
 n1=$(lines) m1=$(switches) a1=$(switches all) t1=$EPOCHREALTIME
