@@ -152,6 +152,7 @@ gfx::IRect Canvas::draw(gfx::Framebuffer& fb) {
     dirtyPx_ = {};
     if (clip.empty()) return {};
     WalkGuard g(*this);
+    const Element::KeepRects still; // nothing moves while the tree draws
     const Element* ring = focusRing();
     // Shown elements back to front, each with the area it may paint in (a scrolling container's children
     // show only inside it), and a scrolling container's bar after its children.

@@ -74,9 +74,26 @@ void Element::setOutline(const Color& c, float width) {
     markDirty();
 }
 
+namespace {
+// The number of the KeepRects in force on this thread (0: none), and the last one given.
+thread_local unsigned keepTag = 0, lastKeepTag = 0;
+} // namespace
+
+Element::KeepRects::KeepRects() : outermost_(keepTag == 0) {
+    if (!outermost_) return;
+    if (++lastKeepTag == 0) ++lastKeepTag;
+    keepTag = lastKeepTag;
+}
+
+Element::KeepRects::~KeepRects() {
+    if (outermost_) keepTag = 0;
+}
+
 Rect Element::rect() const {
+    if (keepTag != 0 && keptRectTag_ == keepTag) return keptRect_;
     Rect r = unscrolledRect();
     if (parent_ && parent_->scrolls_) r.y -= parent_->scrollY();
+    if (keepTag != 0) keptRect_ = r, keptRectTag_ = keepTag;
     return r;
 }
 
@@ -112,6 +129,7 @@ bool Element::scrollBy(float dy) {
 }
 
 Rect Element::unscrolledRect() const {
+    if (keepTag != 0 && keptUnscrolledTag_ == keepTag) return keptUnscrolled_;
     Rect p;
     if (!parent_) {
         p = canvas_ ? canvas_->designRect() : Rect{0, 0, base::kDesignWidth, base::kDesignHeight};
@@ -153,6 +171,7 @@ Rect Element::unscrolledRect() const {
     r.y = y0 + shift_[1];
     r.w = x1 - x0;
     r.h = y1 - y0;
+    if (keepTag != 0) keptUnscrolled_ = r, keptUnscrolledTag_ = keepTag;
     return r;
 }
 

@@ -35,6 +35,18 @@ class Element : public std::enable_shared_from_this<Element> {
     const Placement& placement() const { return placement_; }
     void setPlacement(const Placement& p);
     Rect rect() const; // world rectangle in design units
+    // While one lives on this thread nothing may move: each rectangle is worked out once and kept (a
+    // redraw asks for them band after band). The canvas holds one for the length of a draw.
+    class KeepRects {
+      public:
+        KeepRects();
+        ~KeepRects();
+        KeepRects(const KeepRects&) = delete;
+        KeepRects& operator=(const KeepRects&) = delete;
+
+      private:
+        bool outermost_;
+    };
     // Everything this element and its shown descendants draw, children placed outside their parent
     // included (each element paints inside its own rectangle): what markDirty() asks to redraw.
     Rect drawnBounds() const;
@@ -128,6 +140,9 @@ class Element : public std::enable_shared_from_this<Element> {
     Element* parent_ = nullptr;
     Canvas* canvas_ = nullptr; // set on the root only
     std::vector<ElementPtr> children_;
+    // Rectangles kept while a KeepRects lives, tagged with its number.
+    mutable Rect keptRect_, keptUnscrolled_;
+    mutable unsigned keptRectTag_ = 0, keptUnscrolledTag_ = 0;
 };
 
 } // namespace ui
