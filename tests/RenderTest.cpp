@@ -300,6 +300,42 @@ TEST(RenderTest, VectorMaskBlendMatchesTheScalarReference) {
         }
 }
 
+// A shape drawn whole gives the pixels of the same shape drawn one row at a time, over rows that repeat
+// the one above in places and differ in others (a drawn row may reuse the row above's result).
+TEST(RenderTest, ShapesDrawnWholeEqualShapesDrawnRowByRow) {
+    Framebuffer under;
+    under.resize(300, 120);
+    for (int y = 0; y < under.height; ++y)
+        for (int x = 0; x < under.width; ++x) {
+            uint8_t* p = under.pixels.data() + (std::size_t(y) * under.width + x) * 4;
+            const bool odd = (y % 3 == 0 && x % 97 == y % 50) || (y > 60 && x > 200);
+            p[0] = uint8_t(odd ? x * 5 + y : 40), p[1] = uint8_t(odd ? y * 3 : 90), p[2] = 200;
+            p[3] = (y % 7 == 0 && x == 150) ? 128 : 255;
+        }
+    const std::function<void(Framebuffer&, const IRect&)> draws[] = {
+        [](Framebuffer& fb, const IRect& c) {
+            gfx::fillRoundRect(fb, c, 3.5f, 2.2f, 290, 110, 30, {20, 200, 90, 140});
+        },
+        [](Framebuffer& fb, const IRect& c) {
+            gfx::fillRoundRect(fb, c, 0, 0, 300, 120, 0, {250, 250, 250, 255});
+        },
+        [](Framebuffer& fb, const IRect& c) {
+            gfx::fillRoundRect(fb, c, 10, 5.5f, 280, 100, 20, {0, 0, 0, 255});
+        },
+        [](Framebuffer& fb, const IRect& c) {
+            gfx::strokeRoundRect(fb, c, 4, 4, 292, 112, 25, 70.5f, {9, 9, 200, 90});
+        },
+    };
+    for (std::size_t d = 0; d < std::size(draws); ++d) {
+        Framebuffer whole = under, rows = under;
+        draws[d](whole, whole.bounds());
+        for (int y = 0; y < rows.height; ++y)
+            draws[d](rows, {0, y, rows.width, 1});
+        EXPECT_TRUE(changed(whole, rows).empty()) << "draw " << d;
+        EXPECT_FALSE(changed(whole, under).empty()) << "draw " << d;
+    }
+}
+
 // Every drawing call leaves pixels outside its clip alone, and inside draws what an unclipped call draws.
 TEST(RenderTest, DrawingStaysInsideTheClip) {
     const std::function<void(Framebuffer&, const IRect&)> draws[] = {

@@ -3,6 +3,8 @@
 // into a run of pixels with one coverage (filled in bulk) and the few edge pixels computed one by one.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "platform/render/Blend.h"
 #include "platform/render/Render.h"
@@ -54,6 +56,15 @@ struct RoundRect {
         if (r < 0.5f) r = 0; // too small to see the curve: keep the exact square edges
     }
 
+    // Whether row `py` lies wholly between the top and bottom edges and clear of the corners: all such
+    // rows have the same coverage.
+    bool straight(int py) const {
+        const float fy = float(py), yc = fy + 0.5f;
+        return fy >= y0 && fy + 1.f <= y1 && !(r > 0.f && (yc < y0 + r || yc > y1 - r));
+    }
+    // Whether row `py` misses the shape altogether.
+    bool misses(int py) const { return overlap(float(py), y0, y1) <= 0.f; }
+
     // Coverage of pixel row `py`, limited to the columns [cx0, cx1).
     Row row(int py, int cx0, int cx1) const {
         Row o;
@@ -97,8 +108,69 @@ bool finite(float a, float b, float c, float d, float e) {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(e);
 }
 
+// The rows of one shape are alike: most of a wide run of one coverage lands on what the row above
+// had before it was drawn, and a pixel's result depends on that pixel alone. So the widest run of the
+// row above is kept, with the pixels it covered before blending, and a stretch of this row that had
+// the same pixels takes the row above's result at memcpy speed. Nothing else draws between two rows.
+struct RowReuse {
+    static constexpr int kChunk = 64; // pixels compared at once
+    static constexpr int kLeast = 64; // runs narrower than this are drawn as they are
+    const uint8_t* above = nullptr;   // the row above, its run [a, b) drawn at opacity `alpha`
+    int a = 0, b = 0;
+    unsigned alpha = 0;
+    uint8_t* before = nullptr; // the row above's pixels before blending, by column
+
+    // A run of one opacity `al`, columns [x0, x1) of `row`.
+    void run(uint8_t* row, int x0, int x1, RGBA color, unsigned al) {
+        if (x1 - x0 < kLeast || al == 0) return detail::blendSpan(row + 4 * x0, x1 - x0, color, al);
+        const bool same = above && alpha == al;
+        if (al == 255) {
+            if (same && x0 >= a && x1 <= b)
+                std::memcpy(row + 4 * x0, above + 4 * x0, std::size_t(x1 - x0) * 4);
+            else
+                detail::fillSpan(row + 4 * x0, x1 - x0, color);
+        } else {
+            for (int c0 = x0; c0 < x1;) {
+                const int c1 = std::min(x1, (c0 / kChunk + 1) * kChunk);
+                const std::size_t bytes = std::size_t(c1 - c0) * 4;
+                uint8_t* p = row + 4 * c0;
+                if (same && c0 >= a && c1 <= b && std::memcmp(p, before + 4 * c0, bytes) == 0) {
+                    std::memcpy(p, above + 4 * c0, bytes);
+                } else {
+                    std::memcpy(before + 4 * c0, p, bytes);
+                    detail::blendSpan(p, c1 - c0, color, al);
+                }
+                c0 = c1;
+            }
+        }
+        nextAbove = row, na = x0, nb = x1, nAlpha = al;
+    }
+    // Called after each row: what it kept becomes the row above.
+    void endRow() {
+        above = nextAbove, a = na, b = nb, alpha = nAlpha;
+        nextAbove = nullptr;
+    }
+
+  private:
+    const uint8_t* nextAbove = nullptr;
+    int na = 0, nb = 0;
+    unsigned nAlpha = 0;
+};
+
+// What a row draws: runs of one opacity, and pixels of their own.
+struct RowPlan {
+    struct Run {
+        int a, b;
+        int alpha; // < 0: one opacity a pixel, from alphas[-alpha - 1]
+    };
+    std::vector<Run> runs;
+    std::vector<uint8_t> alphas;
+};
+
 // Per-pixel coverage of the outer shape minus the inner one (the inner one may be absent).
-void drawRow(uint8_t* rowPx, const Row& out, const Row* in, RGBA color) {
+void planRow(const Row& out, const Row* in, uint8_t alpha, RowPlan& plan) {
+    plan.runs.clear(), plan.alphas.clear();
+    if (out.empty()) return;
     // Cut the row at every place where either shape changes between "constant" and "per pixel".
     int cuts[8] = {out.lo, out.s0, out.s1, out.hi, out.lo, out.lo, out.lo, out.lo};
     int n = 4;
@@ -116,14 +188,27 @@ void drawRow(uint8_t* rowPx, const Row& out, const Row* in, RGBA color) {
         const bool flatOut = state(out, a, b, co);
         const bool flatIn = !in || state(*in, a, b, ci);
         if (flatOut && flatIn) {
-            detail::blendSpan(rowPx + 4 * a, b - a, color, detail::coverageAlpha(co - ci, color.a));
+            plan.runs.push_back({a, b, int(detail::coverageAlpha(co - ci, alpha))});
             continue;
         }
+        plan.runs.push_back({a, b, -int(plan.alphas.size()) - 1});
         for (int px = a; px < b; ++px) {
             float c = flatOut ? co : out.at(px);
             if (in && px >= in->lo && px < in->hi) c -= in->at(px);
-            detail::blendPixel(rowPx + 4 * px, color, detail::coverageAlpha(c, color.a));
+            plan.alphas.push_back(uint8_t(detail::coverageAlpha(c, alpha)));
         }
+    }
+}
+
+void paintRow(uint8_t* rowPx, const RowPlan& plan, RGBA color, RowReuse& reuse) {
+    for (const RowPlan::Run& r : plan.runs) {
+        if (r.alpha >= 0) {
+            reuse.run(rowPx, r.a, r.b, color, unsigned(r.alpha));
+            continue;
+        }
+        const uint8_t* al = plan.alphas.data() + (-r.alpha - 1);
+        for (int px = r.a; px < r.b; ++px)
+            detail::blendPixel(rowPx + 4 * px, color, al[px - r.a]);
     }
 }
 
@@ -133,16 +218,33 @@ void drawShape(Framebuffer& fb, const IRect& clip, const RoundRect& outer, const
     if (c.empty() || color.a == 0) return;
     const int y0 = clampInt(std::floor(outer.y0), c.y, c.y + c.h);
     const int y1 = clampInt(std::ceil(outer.y1), c.y, c.y + c.h);
+    static thread_local std::vector<uint8_t> before;
+    static thread_local RowPlan plans[2];
+    if (before.size() < std::size_t(fb.width) * 4) before.resize(std::size_t(fb.width) * 4);
+    RowReuse reuse;
+    reuse.before = before.data();
+    // The straight middle rows all have one plan: it is made once (per state of the inner shape).
+    RowPlan *plan = &plans[0], *kept = &plans[1];
+    int keptKind = 0;
     for (int py = y0; py < y1; ++py) {
-        const Row out = outer.row(py, c.x, c.x + c.w);
-        if (out.empty()) continue;
         uint8_t* rowPx = detail::pixelAt(fb, 0, py);
-        if (inner) {
-            const Row in = inner->row(py, c.x, c.x + c.w);
-            drawRow(rowPx, out, &in, color);
+        int kind =
+            0; // 0: a row of its own; 1: straight, and so is the inner shape (if any); 2: above or below it
+        if (outer.straight(py)) kind = !inner || inner->straight(py) ? 1 : inner->misses(py) ? 2 : 0;
+        if (kind != 0 && kind == keptKind) {
+            paintRow(rowPx, *kept, color, reuse);
         } else {
-            drawRow(rowPx, out, nullptr, color);
+            const Row out = outer.row(py, c.x, c.x + c.w);
+            if (inner) {
+                const Row in = inner->row(py, c.x, c.x + c.w);
+                planRow(out, &in, color.a, *plan);
+            } else {
+                planRow(out, nullptr, color.a, *plan);
+            }
+            paintRow(rowPx, *plan, color, reuse);
+            if (kind != 0) std::swap(plan, kept), keptKind = kind;
         }
+        reuse.endRow();
     }
 }
 
