@@ -72,6 +72,7 @@ bool Audio::openDevice(int sampleRate) {
         return false;
     }
     rate_ = sampleRate;
+    periodMs_ = got.freq > 0 ? int(Uint64(got.samples) * 1000 / Uint64(got.freq)) + 1 : 0;
     return true;
 }
 
@@ -104,6 +105,17 @@ void Audio::settle() {
         drainedAt_ = now;
     else if (now - drainedAt_ >= kTailMs)
         closeDevice();
+}
+
+int Audio::settleDueMs() const {
+    if (!device_) return -1;
+    // Mono floats: the queue holds the sound's own format. The device takes it a period at a time,
+    // so the last samples leave the queue up to a period after they would have played.
+    const Uint64 queued = SDL_GetQueuedAudioSize(device_);
+    if (queued > 0) return int(queued * 1000 / (Uint64(rate_) * sizeof(float))) + periodMs_;
+    if (!drainedAt_) return 0;
+    const Uint64 since = SDL_GetTicks64() - drainedAt_;
+    return since >= kTailMs ? 0 : int(kTailMs - since);
 }
 
 } // namespace sdl

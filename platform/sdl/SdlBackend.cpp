@@ -1,7 +1,7 @@
 // The desktop frame loop, log, random and quit: pumps SDL events into the engine, runs one engine
-// frame, presents what changed, and sleeps in SDL_WaitEvent whenever nothing moves (waking every
-// 100 ms only while a sound plays out, to close its device afterwards, and when the game asked to be
-// woken: a countdown's next digit).
+// frame, presents what changed, and sleeps in SDL_WaitEvent whenever nothing moves (waking when a
+// sound has played out, to close its device, and when the game asked to be woken: a countdown's
+// next digit).
 // Limits: frames are paced at 60 per second at most; time spent asleep or hidden is not game time,
 // except a wait for a wake the game asked for.
 #include <algorithm>
@@ -140,12 +140,12 @@ void Backend::syncTextInput() {
     if (options_.trace) write("keyboard: text input on");
 }
 
-void Backend::logWake(const char* why, long sleptWaiting, long sleptAfter) {
+void Backend::logWake(const char* why, long sleptWaiting, long sleptAfter, bool presented) {
     if (!logOut_) return;
     char line[128];
     const double ms = double(SDL_GetPerformanceCounter()) * 1000 / double(SDL_GetPerformanceFrequency());
-    std::snprintf(line, sizeof line, "loop: woke at %.1f ms (%s); sleeps: %ld waiting, %ld after", ms, why,
-                  sleptWaiting, sleptAfter);
+    std::snprintf(line, sizeof line, "loop: woke at %.1f ms (%s); sleeps: %ld waiting, %ld after%s", ms, why,
+                  sleptWaiting, sleptAfter, presented ? "; presented" : "");
     logOut_ << line << '\n' << std::flush;
 }
 
@@ -188,8 +188,8 @@ int Backend::run() {
                 if (presentedAtFirstIdle_ < 0) presentedAtFirstIdle_ = presented_;
                 const double wake = paused_ ? INFINITY : double(engine_.nextWakeIn());
                 const bool timed = std::isfinite(wake);
-                // A sound is playing out: wake now and then to close its device afterwards.
-                int ms = audio_.busy() ? 100 : -1;
+                // A sound is playing out: wake when it has, to close its device.
+                int ms = audio_.settleDueMs();
                 if (timed) {
                     const int due = std::max(0, int(std::ceil((wake - since(lastFrame)) * 1000)));
                     ms = ms < 0 ? due : std::min(ms, due);
@@ -198,7 +198,7 @@ int Backend::run() {
                 if (ms >= 0) {
                     audio_.settle();
                     if (!have && !(timed && since(lastFrame) + 0.001 >= wake)) {
-                        if (options_.stats) logWake("timer, nothing due", sleptWaiting, 0);
+                        if (options_.stats) logWake("timer, nothing due", sleptWaiting, 0, false);
                         continue;
                     }
                 }
@@ -256,8 +256,9 @@ int Backend::run() {
         } else if (exposed && firstDone) {
             window_.represent();
             ++presented_;
+            shown = true;
         }
-        if (options_.stats) logWake(woke, sleptWaiting, threadSleeps() - sleptBefore);
+        if (options_.stats) logWake(woke, sleptWaiting, threadSleeps() - sleptBefore, shown);
     }
     if (options_.stats) {
         long afterStart = presentedAtFirstIdle_ < 0 ? 0 : presented_ - presentedAtFirstIdle_;

@@ -104,6 +104,9 @@ class Audio : public svc::Audio {
     // Closes the device a moment after its queue ran dry, so a quiet game keeps no sound stream
     // (and no audio thread waking the machine) open. Called from the frame loop.
     void settle();
+    // Milliseconds until settle() has something to do: the queue has played out, or the device's
+    // own buffers after it; -1 with no device open.
+    int settleDueMs() const;
 
   private:
     bool openDevice(int sampleRate);
@@ -113,6 +116,7 @@ class Audio : public svc::Audio {
     bool started_ = false, subsystem_ = false, saidUnavailable_ = false;
     SDL_AudioDeviceID device_ = 0;
     int rate_ = 0;
+    int periodMs_ = 0; // how much the device takes from the queue at a time
     Uint64 drainedAt_ = 0;
 };
 
@@ -182,9 +186,9 @@ class Backend : public svc::Log, public svc::Application, public eng::EngineObse
     void syncGeometry();
     void syncTextInput();
     void firstFramePresented();
-    // One line a loop wake-up (stats, to the log file only): what ended the wait, and how often the
-    // thread slept inside the wait and in the pump, frame and present after it.
-    void logWake(const char* why, long sleptWaiting, long sleptAfter);
+    // One line a loop wake-up (stats, to the log file only): what ended the wait, how often the thread
+    // slept inside the wait and in the pump, frame and present after it, and whether it presented.
+    void logWake(const char* why, long sleptWaiting, long sleptAfter, bool presented);
 
     Options options_;
     std::ofstream logOut_;

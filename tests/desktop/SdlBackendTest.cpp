@@ -334,12 +334,18 @@ TEST(SdlAudio, QueuesOnADeviceAndGoesOnWithout) {
             EXPECT_EQ(codeOf(audio.play(low)), c.low); // another rate reopens the device
             EXPECT_EQ(codeOf(audio.play(beep)), c.beep);
             EXPECT_EQ(codeOf(audio.play(broken)), svc::Code::Failed);
-            // Once the sound has played out, the device closes; the next sound opens it again.
-            for (int i = 0; i < 500 && audio.busy(); ++i) {
+            // Once the sound has played out, the device closes, found by a loop that sleeps for as long
+            // as it is told (the queue, then the tail): a few wakes, not a poll; the next sound opens it
+            // again.
+            int wakes = 0;
+            for (; wakes < 50 && audio.busy(); ++wakes) {
                 audio.settle();
-                SDL_Delay(10);
+                const int due = audio.settleDueMs();
+                EXPECT_EQ(due < 0, !audio.busy());
+                if (due > 0) SDL_Delay(Uint32(due));
             }
             EXPECT_FALSE(audio.busy());
+            EXPECT_LE(wakes, 6);
             EXPECT_EQ(codeOf(audio.play(low)), c.low);
             EXPECT_EQ(audio.busy(), !c.low);
         }
