@@ -76,6 +76,7 @@ Backend::Backend(const Options& options)
         return;
     }
     SDL_StopTextInput(); // SDL starts with text input on; it follows the focused field instead
+    events_.start();
     paths_.emplace(*this, options_.dataDir);
 
     svc::Services s;

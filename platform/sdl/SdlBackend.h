@@ -82,6 +82,9 @@ class EventPump {
         int pixelW = 1, pixelH = 1;   // drawable size, for normalised touch positions
     };
     void setGeometry(const Geometry& g) { geo_ = g; }
+    // After SDL's events are up: SDL drops mouse motion from then on except while the button is held,
+    // so hovering over the window never wakes the loop.
+    void start();
     EventResult handle(const SDL_Event& e, eng::Engine& engine);
 
   private:

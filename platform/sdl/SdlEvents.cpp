@@ -7,6 +7,10 @@
 
 namespace sdl {
 
+void EventPump::start() {
+    SDL_EventState(SDL_MOUSEMOTION, mouseHeld_ ? SDL_ENABLE : SDL_IGNORE);
+}
+
 EventResult EventPump::handle(const SDL_Event& e, eng::Engine& engine) {
     EventResult r;
     switch (e.type) {
@@ -26,10 +30,11 @@ EventResult EventPump::handle(const SDL_Event& e, eng::Engine& engine) {
             mouseHeld_ = false;
             engine.pointerUp(x, y);
         }
+        start();
         break;
     }
     case SDL_MOUSEMOTION:
-        // Only drags matter; plain hovering must not wake the loop.
+        // Only drags matter (start() keeps hovering out of the queue).
         if (e.motion.which != SDL_TOUCH_MOUSEID && mouseHeld_)
             engine.pointerMove(float(e.motion.x) * geo_.scaleX, float(e.motion.y) * geo_.scaleY);
         break;

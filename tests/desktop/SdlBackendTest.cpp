@@ -145,6 +145,32 @@ TEST(SdlEvents, PointerInputLandsOnTheRightControl) {
     }
 }
 
+// SDL drops the mouse's motion while it is ignored: hovering wakes no loop, and a press lets motion
+// through until its release (a finger's mouse copy or another button changes nothing).
+TEST(SdlEvents, OnlyDragsLetMouseMotionThrough) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    Screen s;
+    s.pump.start();
+    auto motion = [] { return SDL_EventState(SDL_MOUSEMOTION, SDL_QUERY) == SDL_ENABLE; };
+    EXPECT_FALSE(motion());
+    struct Step {
+        SDL_Event event;
+        bool motion;
+    } steps[] = {
+        {mouse(SDL_MOUSEBUTTONDOWN, 400, 300, SDL_BUTTON_RIGHT), false},
+        {mouse(SDL_MOUSEBUTTONDOWN, 400, 300, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), false},
+        {mouse(SDL_MOUSEBUTTONDOWN, 400, 300), true},
+        {mouse(SDL_MOUSEMOTION, 100, 300), true},
+        {mouse(SDL_MOUSEBUTTONUP, 100, 300), false},
+    };
+    for (auto& step : steps) {
+        s.feed(step.event);
+        EXPECT_EQ(motion(), step.motion) << "after event " << step.event.type;
+    }
+    EXPECT_TRUE(s.taps.empty()); // the held press slid off R onto L
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 // The wheel scrolls what lies under the mouse: one notch is 48 points, toward the user shows what lies
 // further down, a flipped wheel the other way.
 TEST(SdlEvents, WheelScrollsTheContainerUnderTheMouse) {
