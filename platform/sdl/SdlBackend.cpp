@@ -192,7 +192,9 @@ int Backend::run() {
                 // A sound is playing out: wake when it has, to close its device.
                 int ms = audio_.settleDueMs();
                 if (timed) {
-                    const int due = std::max(0, int(std::ceil((wake - since(lastFrame)) * 1000)));
+                    // SDL's timeout runs on its millisecond clock and may end up to one early, which
+                    // would be a second wake just before the one asked for: one more is on the safe side.
+                    const int due = std::max(0, int(std::ceil((wake - since(lastFrame)) * 1000)) + 1);
                     ms = ms < 0 ? due : std::min(ms, due);
                 }
                 wait(ms);
