@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Widgets.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -98,6 +99,72 @@ TEST_P(CanvasTest, LeavingOutCoveredElementsKeepsEveryPixel) {
             }
     }
     EXPECT_GT(skippedSomewhere, 0) << "no redraw left anything out: the covered path went untested";
+}
+
+// Shades over a part of one colour are worked into that colour; what draws more than a plain fill over
+// the whole part (an outline, an icon, text, a rounded corner, a part of the screen only) is drawn as
+// it is. Each tree, an opaque card under a shade, then one such element and a glass over all, gives the
+// pixels of everything drawn back to front.
+TEST(CanvasShadeTest, ShadesWorkedIntoOneColourKeepEveryPixel) {
+    using ui::Element, ui::Image, ui::Label, ui::Placement;
+    const ui::Color shade{0.1f, 0.05f, 0.2f, 0.55f}, glass{1, 1, 1, 0.3f}, ink{0.2f, 0.6f, 0.3f, 1};
+    auto plain = [&](const ui::Color& c, Placement p = Placement::fill()) {
+        auto e = std::make_shared<Element>("plain");
+        e->setPlacement(p), e->setColor(c);
+        return e;
+    };
+    const std::pair<const char*, std::function<ui::ElementPtr()>> between[] = {
+        {"a tinted image",
+         [&] {
+             auto e = std::make_shared<Image>("tinted");
+             e->setPlacement(Placement::fill()), e->setColor(glass), e->setTint({1, 0.5f, 0.5f, 0.8f});
+             return e;
+         }},
+        {"an outline",
+         [&] {
+             auto e = plain(glass);
+             e->setOutline({0, 0, 0, 1}, 6);
+             return e;
+         }},
+        {"an icon",
+         [&] {
+             auto e = std::make_shared<Image>("icon");
+             e->setPlacement(Placement::fill()), e->setColor(glass),
+                 e->setIcon(gfx::Icon::Star, {1, 1, 1, 1});
+             return e;
+         }},
+        {"text",
+         [&] {
+             auto e = std::make_shared<Label>("label");
+             e->setPlacement(Placement::fill()), e->setColor(glass), e->setText("Brindel");
+             return e;
+         }},
+        {"rounded corners",
+         [&] {
+             auto e = plain(glass);
+             e->setRadius(60);
+             return e;
+         }},
+        {"the top of the screen", [&] { return plain(shade, Placement::band(0, 700)); }},
+        {"its left half", [&] { return plain(shade, Placement::fill(0, 0, 540, 0)); }},
+    };
+    for (const auto& [what, element] : between) {
+        SCOPED_TRACE(what);
+        ui::Canvas c;
+        c.setPixelSize(540, 1200);
+        c.root().addChild(plain(ink, Placement::fill(0, 20, 0, 20)));
+        c.root().addChild(plain(shade));
+        c.root().addChild(element());
+        c.root().addChild(plain(glass));
+        gfx::Framebuffer all, some;
+        c.setOcclusion(false);
+        c.draw(all);
+        c.setOcclusion(true);
+        c.markAllDirty();
+        c.draw(some);
+        EXPECT_GT(c.skippedLastDraw(), 0);
+        EXPECT_TRUE(some.pixels == all.pixels);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CanvasTest, testing::Values(std::pair{1080, 2400}, std::pair{720, 1280}),

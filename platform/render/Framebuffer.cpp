@@ -43,6 +43,12 @@ void clear(Framebuffer& fb, const IRect& clip, RGBA color) {
         std::memcpy(detail::pixelAt(fb, r.x, y), first, std::size_t(r.w) * 4);
 }
 
+RGBA over(RGBA below, RGBA above) {
+    uint8_t p[4] = {below.r, below.g, below.b, below.a};
+    detail::blendPixel(p, above, above.a);
+    return {p[0], p[1], p[2], p[3]};
+}
+
 ColorF toFloat(RGBA c) {
     return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f};
 }

@@ -28,6 +28,9 @@ struct Framebuffer {
 };
 
 void clear(Framebuffer& fb, const IRect& clip, RGBA color);
+// The pixel that a fill of `above` (straight alpha, full coverage) leaves on a pixel `below`, exactly as
+// the shapes draw it.
+RGBA over(RGBA below, RGBA above);
 // Anti-aliased, alpha-blended rounded rectangle in pixel units (fractional edges allowed).
 void fillRoundRect(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h, float radius,
                    RGBA color);

@@ -195,10 +195,26 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
             return;
         }
     }
-    if (first == 0)
-        gfx::clear(fb, part, background);
-    else
-        skipped_ += int(--first);
+    // The part starts as one colour when it is the background or the plain fill of the element that
+    // covers it; plain fills over the whole part that follow (a translucent shade) are blended into that
+    // colour once rather than over every pixel, and the part is filled with the result.
+    gfx::RGBA colour = background;
+    bool plain = first == 0;
+    if (first > 0) {
+        --first;
+        plain = order[first].plainFill(part, scale_, ring, colour);
+        skipped_ += int(first);
+        if (plain) ++first, ++skipped_;
+    }
+    if (plain) {
+        for (gfx::RGBA fill; first < order.size(); ++first) {
+            if (!order[first].touches(part, scale_)) continue;
+            if (!order[first].plainFill(part, scale_, ring, fill)) break;
+            if (fill.a > 0) colour = gfx::over(colour, fill);
+            ++skipped_;
+        }
+        gfx::clear(fb, part, colour);
+    }
     for (std::size_t i = first; i < order.size(); ++i)
         drawLayer(fb, order[i], part, ring);
 }
@@ -220,13 +236,26 @@ gfx::IRect Canvas::Layer::opaqueSpan(const gfx::IRect& part, float scale) const 
     return span.empty() ? gfx::IRect{} : span;
 }
 
+bool Canvas::Layer::touches(const gfx::IRect& part, float scale) const {
+    const gfx::IRect clip = gfx::intersect(area, part);
+    if (clip.empty()) return false;
+    gfx::IRect r = e->pixelRect(scale);
+    r = {r.x - 2, r.y - 2, r.w + 4, r.h + 4};
+    return !gfx::intersect(r, clip).empty();
+}
+
+bool Canvas::Layer::plainFill(const gfx::IRect& part, float scale, const Element* ring,
+                              gfx::RGBA& fill) const {
+    if (bar || e == ring) return false;
+    const gfx::IRect in = gfx::intersect(area, part);
+    if (in.x != part.x || in.y != part.y || in.w != part.w || in.h != part.h) return false;
+    return e->plainFill(part, scale, fill);
+}
+
 void Canvas::drawLayer(gfx::Framebuffer& fb, const Layer& l, const gfx::IRect& part,
                        const Element* ring) const {
+    if (!l.touches(part, scale_)) return;
     const gfx::IRect clip = gfx::intersect(l.area, part);
-    if (clip.empty()) return;
-    gfx::IRect r = l.e->pixelRect(scale_);
-    r = {r.x - 2, r.y - 2, r.w + 4, r.h + 4};
-    if (gfx::intersect(r, clip).empty()) return;
     if (l.bar) return drawScrollBar(fb, clip, *l.e);
     l.e->draw(fb, clip, scale_);
     if (l.e == ring) drawRing(fb, clip, *l.e);

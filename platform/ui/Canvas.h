@@ -63,7 +63,8 @@ class Canvas {
     // the same either way (off: everything drawn over the whole area, for tests and benchmarks).
     gfx::IRect draw(gfx::Framebuffer& fb);
     void setOcclusion(bool on) { occlusion_ = on; }
-    // Elements the last draw left out because an opaque one covered them.
+    // Elements the last draw left out because an opaque one covered them, or whose plain fill over a
+    // part of one colour was worked into that colour.
     int skippedLastDraw() const { return skipped_; }
 
     // Tree walks in progress; structural edits during a walk fail.
@@ -85,6 +86,8 @@ class Canvas {
         gfx::IRect area;
         bool bar;
         gfx::IRect opaqueSpan(const gfx::IRect& part, float scale) const;
+        bool plainFill(const gfx::IRect& part, float scale, const Element* ring, gfx::RGBA& fill) const;
+        bool touches(const gfx::IRect& part, float scale) const;
     };
     void collect(const Element& e, const gfx::IRect& area, std::vector<Layer>& out) const;
     void drawLayer(gfx::Framebuffer& fb, const Layer& l, const gfx::IRect& part, const Element* ring) const;

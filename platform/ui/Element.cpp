@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "platform/base/DesignSize.h"
 #include "platform/ui/Canvas.h"
@@ -306,8 +307,27 @@ gfx::IRect Element::opaqueSpan(const gfx::IRect& band, float s) const {
     return fillSpan(color_, band, s);
 }
 
+bool Element::plainFill(const gfx::IRect& part, float s, gfx::RGBA& fill) const {
+    return plainFillOf(typeid(Element), color_, part, s, fill);
+}
+
+bool Element::plainFillOf(const std::type_info& type, const Color& fill, const gfx::IRect& part, float s,
+                          gfx::RGBA& out) const {
+    if (typeid(*this) != type || part.empty() || (outline_.a > 0 && outlineWidth_ > 0)) return false;
+    out = gfx::toBytes(fill);
+    if (!(fill.a > 0)) out.a = 0; // draw() leaves such a fill out
+    if (out.a == 0) return true;
+    const gfx::IRect span = coverSpan(part, s);
+    return span.x == part.x && span.y == part.y && span.w == part.w && span.h == part.h;
+}
+
 gfx::IRect Element::fillSpan(const Color& fill, const gfx::IRect& band, float s) const {
     if (band.empty() || gfx::toBytes(fill).a != 255) return {};
+    return coverSpan(band, s);
+}
+
+gfx::IRect Element::coverSpan(const gfx::IRect& band, float s) const {
+    if (band.empty()) return {};
     const Rect r = rect();
     const float x0 = r.x * s, y0 = r.y * s, x1 = (r.x + r.w) * s, y1 = (r.y + r.h) * s;
     if (!(x1 > x0) || !(y1 > y0) || !std::isfinite(x0 + y0 + x1 + y1)) return {};

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/render/Render.h"
@@ -108,6 +109,9 @@ class Element : public std::enable_shared_from_this<Element> {
     // The columns of `band` in which draw() paints every pixel of the band's rows opaque with its own
     // fill, whatever lay below (the widest such run; empty when none).
     virtual gfx::IRect opaqueSpan(const gfx::IRect& band, float scale) const;
+    // Whether draw() paints every pixel of `part` with one colour at full coverage and nothing else there
+    // (a plain fill, no outline, text or icon); that colour in `fill` (alpha 0: nothing is drawn).
+    virtual bool plainFill(const gfx::IRect& part, float scale, gfx::RGBA& fill) const;
 
   protected:
     virtual ElementPtr cloneSelf() const;
@@ -115,6 +119,13 @@ class Element : public std::enable_shared_from_this<Element> {
     void drawOutline(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const;
     // opaqueSpan() of a fill of colour `fill` over this element's rounded rectangle.
     gfx::IRect fillSpan(const Color& fill, const gfx::IRect& band, float scale) const;
+    // The columns of `band` where this element's rounded rectangle covers every pixel of the band's rows
+    // whole (the widest such run).
+    gfx::IRect coverSpan(const gfx::IRect& band, float scale) const;
+    // plainFill() of a fill of colour `fill` with this element's outline, for an element of exactly the
+    // type `type` (a kind of element that draws more has its own answer).
+    bool plainFillOf(const std::type_info& type, const Color& fill, const gfx::IRect& part, float scale,
+                     gfx::RGBA& out) const;
     gfx::IRect pixelRect(float scale) const;
 
   private:

@@ -2,6 +2,7 @@
 #include "platform/ui/Image.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace ui {
 namespace {
@@ -38,6 +39,10 @@ void Image::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const {
 
 gfx::IRect Image::opaqueSpan(const gfx::IRect& band, float s) const {
     return fillSpan(mul(color(), tint_), band, s);
+}
+
+bool Image::plainFill(const gfx::IRect& part, float s, gfx::RGBA& fill) const {
+    return !hasIcon_ && plainFillOf(typeid(Image), mul(color(), tint_), part, s, fill);
 }
 
 void Image::copyImageTo(Image& o) const {

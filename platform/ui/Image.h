@@ -16,6 +16,7 @@ class Image : public Element {
     void setTint(const Color& c);
     void draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const override;
     gfx::IRect opaqueSpan(const gfx::IRect& band, float scale) const override;
+    bool plainFill(const gfx::IRect& part, float scale, gfx::RGBA& fill) const override;
 
   protected:
     ElementPtr cloneSelf() const override;
