@@ -17,6 +17,9 @@ if(NOT BRINDEL_NODE_MODULES)
 endif()
 
 find_program(BRINDEL_NODE node NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+# The loader is minified by Debian's terser (web/minify.mjs).
+find_path(BRINDEL_TERSER terser/package.json PATHS ${BRINDEL_NODE_MODULES} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+brindel_require("${BRINDEL_TERSER}" "terser for node" node-terser)
 # The gzip twins of the program (web/precompress.mjs).
 find_program(BRINDEL_ZOPFLI zopfli NO_CMAKE_FIND_ROOT_PATH)
 brindel_require("${BRINDEL_ZOPFLI}" "the program zopfli" zopfli)
@@ -47,20 +50,26 @@ target_link_options(brindel-web PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  # A smaller allocator, a smaller first download; drawing allocates nothing per pixel, frames time the same.
+  -sMALLOC=emmalloc
   # Errors are values in this code base: nothing catches, so exceptions stay off (smaller, faster).
   -sDISABLE_EXCEPTION_CATCHING=1)
 
-# The program under hashed names, the page, manifest and icons beside it, the service worker stamped with
-# a version made from every file's hash (a new build replaces the cache on the next visit), then the
-# brotli and gzip twins of every text and wasm file.
+# The loader minified, the program under hashed names, the page, manifest and icons beside it, the
+# service worker stamped with a version made from every file's hash (a new build replaces the cache on
+# the next visit), then the brotli and gzip twins of every text and wasm file.
 file(GLOB _web_static CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest
   ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/icons/*.png)
 add_custom_command(OUTPUT ${BRINDEL_WEB_DIST}/sw.js
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${BRINDEL_NODE_MODULES}
+          ${BRINDEL_NODE} ${CMAKE_SOURCE_DIR}/web/minify.mjs ${CMAKE_BINARY_DIR}/program/brindel.js
+          ${CMAKE_BINARY_DIR}/program/brindel.min.js
   COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/web -DPROGRAM=${CMAKE_BINARY_DIR}/program
           -DOUT=${BRINDEL_WEB_DIST} -P ${CMAKE_SOURCE_DIR}/web/dist.cmake
   COMMAND ${BRINDEL_NODE} ${CMAKE_SOURCE_DIR}/web/precompress.mjs ${BRINDEL_WEB_DIST}
   DEPENDS brindel-web ${_web_static} ${CMAKE_SOURCE_DIR}/web/dist.cmake ${CMAKE_SOURCE_DIR}/web/precompress.mjs
+          ${CMAKE_SOURCE_DIR}/web/minify.mjs
   COMMENT "Assembling the phone build in ${BRINDEL_WEB_DIST}"
   VERBATIM)
 add_custom_target(brindel-web-dist ALL DEPENDS ${BRINDEL_WEB_DIST}/sw.js)

@@ -1,5 +1,5 @@
 # Assembles the phone build's static files (run with cmake -P): -DSRC=<repo>/web -DPROGRAM=<dir of the
-# linked brindel.js and brindel.wasm> -DOUT=<dist dir>. The program goes in under names carrying its
+# linked brindel.wasm and of brindel.min.js, its loader minified by web/minify.mjs> -DOUT=<dist dir>. The program goes in under names carrying its
 # content hash (brindel.<hash>.js, brindel.<hash>.wasm: cached for a year, never stale), the page is
 # stamped with those names, and sw.js gets the list of files to cache and a version made from their
 # hashes. web/precompress.mjs then writes the .br and .gz twins.
@@ -24,10 +24,10 @@ set(wasm brindel.${wasm_hash}.wasm)
 file(COPY_FILE ${PROGRAM}/brindel.wasm ${OUT}/${wasm})
 
 # emscripten's loader names the wasm file in one string literal.
-file(READ ${PROGRAM}/brindel.js js)
+file(READ ${PROGRAM}/brindel.min.js js)
 string(FIND "${js}" "\"brindel.wasm\"" at)
 if(at EQUAL -1)
-  message(FATAL_ERROR "dist.cmake: brindel.js does not name \"brindel.wasm\"; the loader changed")
+  message(FATAL_ERROR "dist.cmake: brindel.min.js does not name \"brindel.wasm\"; the loader changed")
 endif()
 string(REPLACE "\"brindel.wasm\"" "\"${wasm}\"" js "${js}")
 string(SHA256 js_hash "${js}")

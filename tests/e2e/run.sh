@@ -11,7 +11,7 @@ cd "$(dirname "$(readlink -f "$0")")/../.."
 engines=("$@")
 [ ${#engines[@]} -gt 0 ] || engines=(chromium firefox webkit)
 
-debs=(emscripten zopfli chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 gstreamer1.0-plugins-base
+debs=(emscripten zopfli node-terser chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 gstreamer1.0-plugins-base
       gstreamer1.0-plugins-good pulseaudio xvfb)
 need=()
 command -v node >/dev/null || need+=(nodejs)
