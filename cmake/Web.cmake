@@ -27,6 +27,11 @@ brindel_require("${BRINDEL_ZOPFLI}" "the program zopfli" zopfli)
 # Translucent spans blend four pixels at a time (wasm simd128: Chrome 91, Firefox 89, Safari 16.4 and up).
 # Drawing is where the time goes and keeps -O3; the rest is built for size, a smaller first download.
 target_compile_options(brindel_render PRIVATE -msimd128)
+# The frame's fills and row copies as memory.fill and memory.copy (bulk memory: Chrome 75, Firefox 79,
+# Safari 15), several times faster than libc's loops over a 10 MB frame. Not the whole library: its
+# thread-local glyph caches would then need wasm threads.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/render/Framebuffer.cpp TARGET_DIRECTORY brindel_render
+  PROPERTIES COMPILE_OPTIONS -mbulk-memory)
 foreach(_lib brindel_base brindel_ui brindel_services brindel_engine brindel_store brindel_scripts brindel_save
              brindel_scenes)
   target_compile_options(${_lib} PRIVATE -Os)
