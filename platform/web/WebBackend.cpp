@@ -65,6 +65,7 @@ EM_JS(void, jsFirstFramePresented, (), {
     Module.brindelFirstFrameAt = performance.now();
     var splash = document.getElementById("splash");
     if (splash) splash.remove();
+    if (Module.brindelFirstFrame) Module.brindelFirstFrame();
 });
 // clang-format on
 } // namespace
