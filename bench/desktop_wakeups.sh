@@ -7,8 +7,9 @@
 #     counts each of those sleeps;
 #   - every sleep of the main thread (its voluntary context switches), which also holds the waits
 #     inside a present: X round trips and, with a GL driver drawing on the CPU, its worker threads;
-#   - the same for every thread of the process.
-# Prints three JSON figure lines; the anchor is a frame loop at 60 a second.
+#   - the same for every thread of the process;
+# and, from the same log, the frame rate where frames are wanted (a new turn's first moments).
+# Prints four JSON figure lines; the anchor is a frame loop at 60 a second.
 # usage: bench/desktop_wakeups.sh   (needs the release build: ./brindel bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -74,8 +75,13 @@ n1=$(lines) m1=$(switches) a1=$(switches all) t1=$EPOCHREALTIME
 grep -q "timer_on : False" "$tmp/log" && { echo "desktop_wakeups: the countdown ran out while counting" >&2; exit 1; }
 w=$(sed -n "$((n0 + 1)),${n1}p" "$tmp/log" |
     awk '/^loop: woke/ { s = $0; sub(/.*sleeps: /, "", s); s += 0; w += s > 1 ? s : 1 } END { print w + 0 }')
-LC_ALL=C awk -v w="$w" -v m0="$m0" -v m1="$m1" -v a0="$a0" -v a1="$a1" -v t0="$t0" -v t1="$t1" 'BEGIN {
+# Full rate where frames are wanted: the runs of passes less than 40 ms apart (a new turn's first
+# moments run frames before the countdown sleeps), passes a second over their whole length.
+rate=$(awk '/^loop: woke at/ { t = $4; if (n && t - last < 40) { k++ } else { if (k >= 10) { f += k; d += last - first } first = t; k = 0 } last = t; n++ }
+    END { if (k >= 10) { f += k; d += last - first } if (d > 0) printf "%.2f", f * 1000 / d; else print 0 }' "$tmp/log")
+LC_ALL=C awk -v r="$rate" -v w="$w" -v m0="$m0" -v m1="$m1" -v a0="$a0" -v a1="$a1" -v t0="$t0" -v t1="$t1" 'BEGIN {
     d = t1 - t0; l = w / d; m = (m1 - m0) / d; a = (a1 - a0) / d
     printf "{\"figure\": \"desktop main-loop wake-ups a second during a countdown\", \"ours\": %.2f, \"anchor\": 60, \"ratio\": %.4f, \"unit\": \"per second\"}\n", l, l / 60
     printf "{\"figure\": \"desktop main thread sleeps a second during a countdown, presents included\", \"ours\": %.2f, \"anchor\": 60, \"ratio\": %.4f, \"unit\": \"per second\"}\n", m, m / 60
-    printf "{\"figure\": \"desktop process wake-ups a second during a countdown, every thread\", \"ours\": %.2f, \"anchor\": 60, \"ratio\": %.4f, \"unit\": \"per second\"}\n", a, a / 60 }'
+    printf "{\"figure\": \"desktop process wake-ups a second during a countdown, every thread\", \"ours\": %.2f, \"anchor\": 60, \"ratio\": %.4f, \"unit\": \"per second\"}\n", a, a / 60
+    printf "{\"figure\": \"desktop frame loop passes a second while frames are wanted\", \"ours\": %.2f, \"anchor\": 60, \"ratio\": %.4f, \"unit\": \"per second\"}\n", r, r / 60 }'
