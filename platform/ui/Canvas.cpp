@@ -169,7 +169,7 @@ gfx::IRect Canvas::draw(gfx::Framebuffer& fb) {
     // cover the whole area. In each band the last element whose own fill covers the band hides
     // everything before it, the background too; elements wholly outside the band are not asked to draw
     // (an element paints inside its rectangle only; two pixels of slack for rounding).
-    constexpr int kBandRows = 96;
+    constexpr int kBandRows = 160;
     for (int y = clip.y; y < clip.y + clip.h; y += kBandRows)
         drawPart(fb, order, {clip.x, y, clip.w, std::min(kBandRows, clip.y + clip.h - y)}, ring, 0);
     return clip;
