@@ -286,7 +286,8 @@ TEST(RenderTest, VectorMaskBlendMatchesTheScalarReference) {
         const unsigned r = next() % 4;
         cov[i] = r == 0 ? 0 : r == 1 ? 255 : uint8_t(next());
     }
-    std::fill(cov.begin() + 8, cov.begin() + 16, 0); // a whole group with no ink
+    std::fill(cov.begin() + 8, cov.begin() + 16, 0);    // a whole group with no ink
+    std::fill(cov.begin() + 20, cov.begin() + 28, 255); // and one all ink
     for (RGBA c : {RGBA{250, 3, 128, 0}, RGBA{0, 0, 0, 0}, RGBA{255, 255, 255, 0}})
         for (unsigned a = 0; a < 256; ++a) {
             c.a = uint8_t(a);

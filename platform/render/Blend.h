@@ -170,19 +170,28 @@ inline void blendMask(uint8_t* p, const uint8_t* cov, int n, RGBA c) {
     const __m128i zero = _mm_setzero_si128(), amask = _mm_set1_epi32(int(0xFF000000u));
     const __m128i full = _mm_set1_epi16(255), round = _mm_set1_epi16(128), ca = _mm_set1_epi16(short(c.a));
     const __m128i src = _mm_set_epi16(255, c.b, c.g, c.r, 255, c.b, c.g, c.r);
+    // An opaque colour: full ink is the colour itself, and each pixel's opacity is its coverage.
+    const bool opaque = c.a == 255;
+    const __m128i solid = _mm_packus_epi16(src, src);
     for (; i + 4 <= n; i += 4) {
         uint32_t k4;
         std::memcpy(&k4, cov + i, 4);
         if (k4 == 0) continue;
         uint8_t* q = p + 4 * i;
+        if (opaque && k4 == 0xFFFFFFFFu) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), solid);
+            continue;
+        }
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, amask), amask)) != 0xFFFF) {
             blendMaskScalar(q, cov + i, 4, c);
             continue;
         }
-        __m128i a =
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(k4)), zero), ca), round);
-        a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_epi16(a, 8)), 8);
+        __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(k4)), zero);
+        if (!opaque) {
+            a = _mm_add_epi16(_mm_mullo_epi16(a, ca), round);
+            a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_epi16(a, 8)), 8);
+        }
         a = _mm_unpacklo_epi16(a, a);
         const __m128i alo = _mm_unpacklo_epi32(a, a), ahi = _mm_unpackhi_epi32(a, a);
         __m128i lo = _mm_add_epi16(_mm_mullo_epi16(src, alo),
@@ -199,19 +208,27 @@ inline void blendMask(uint8_t* p, const uint8_t* cov, int n, RGBA c) {
     const v128_t full = wasm_i16x8_splat(255), round = wasm_i16x8_splat(128),
                  ca = wasm_i16x8_splat(short(c.a));
     const v128_t src = wasm_i16x8_make(c.r, c.g, c.b, 255, c.r, c.g, c.b, 255);
+    const bool opaque = c.a == 255;
+    const v128_t solid = wasm_u8x16_narrow_i16x8(src, src);
     for (; i + 4 <= n; i += 4) {
         uint32_t k4;
         std::memcpy(&k4, cov + i, 4);
         if (k4 == 0) continue;
         uint8_t* q = p + 4 * i;
+        if (opaque && k4 == 0xFFFFFFFFu) {
+            wasm_v128_store(q, solid);
+            continue;
+        }
         const v128_t v = wasm_v128_load(q);
         if (!wasm_i32x4_all_true(wasm_i32x4_eq(wasm_v128_and(v, amask), amask))) {
             blendMaskScalar(q, cov + i, 4, c);
             continue;
         }
-        v128_t a =
-            wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(wasm_i32x4_splat(int(k4))), ca), round);
-        a = wasm_u16x8_shr(wasm_i16x8_add(a, wasm_u16x8_shr(a, 8)), 8);
+        v128_t a = wasm_u16x8_extend_low_u8x16(wasm_i32x4_splat(int(k4)));
+        if (!opaque) {
+            a = wasm_i16x8_add(wasm_i16x8_mul(a, ca), round);
+            a = wasm_u16x8_shr(wasm_i16x8_add(a, wasm_u16x8_shr(a, 8)), 8);
+        }
         const v128_t alo = wasm_i16x8_shuffle(a, a, 0, 0, 0, 0, 1, 1, 1, 1);
         const v128_t ahi = wasm_i16x8_shuffle(a, a, 2, 2, 2, 2, 3, 3, 3, 3);
         v128_t lo = wasm_i16x8_add(wasm_i16x8_mul(src, alo),
