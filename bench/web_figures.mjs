@@ -9,7 +9,8 @@
 //   - every screen state at 1080x2400: full redraw + present, against the same state native (the
 //     figures of StatesBench given with --native FILE);
 //   - main-loop wake-ups a second while the countdown runs.
-// Usage: node bench/web_figures.mjs [--native FILE] [--loads N]; bench/web_figures.sh builds first.
+// Usage: node bench/web_figures.mjs [--native FILE] [--loads N] [--samples N]; bench/web_figures.sh
+// builds first.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync, statSync, writeFileSync, existsSync } from "node:fs";
 import path from "node:path";
@@ -29,6 +30,7 @@ const opt = (name, def) => {
 };
 const LOADS = Number(opt("--loads", 7));
 const NATIVE = opt("--native", "");
+const SAMPLES = Number(opt("--samples", 15));
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -174,13 +176,17 @@ try {
     };
     const shown = (name) => page.evaluate((n) => brindel.elements(n).some((e) => e.shown), name);
     const settle = () => new Promise((r) => setTimeout(r, 600)); // animations done
+    // The page clock is coarse (0.1 ms without cross-origin isolation, with jitter): each sample is a
+    // loop of frames lasting 40 ms or more, each frame a full redraw and its copy; median of samples.
     const measure = async (state) => {
-      await page.evaluate(() => brindel.benchFullFrames(3, 0)); // warm-up: glyph caches, JIT
-      const rounds = await page.evaluate(() => {
+      const rounds = await page.evaluate((samples) => {
+        brindel.benchFullFrames(5, 0); // warm-up: glyph caches, JIT
+        let n = 1;
+        while (brindel.benchFullFrames(n, 0) < 40 && n < 1 << 12) n *= 2;
         const out = [];
-        for (let i = 0; i < 9; ++i) out.push(brindel.benchFullFrames(2, 0) / 2);
+        for (let i = 0; i < samples; ++i) out.push(brindel.benchFullFrames(n, 0) / n);
         return out;
-      });
+      }, SAMPLES);
       const ms = median(rounds);
       const n = native.get(state);
       figure(`Chromium full redraw + present / native full redraw, ${state}, 1080x2400`, ms, n ?? null, "ms", n ? ms / n : null);
@@ -212,14 +218,15 @@ try {
     await settle();
     await measure("play, hidden");
 
-    // The countdown: wake-ups of the main loop (animation frames and timers that ran a frame).
+    // Revealed as the native figure has it, the countdown at its start; then the countdown's wake-ups
+    // of the main loop (animation frames and timers that ran a frame).
     await tap("hiddenPanel");
     await new Promise((r) => setTimeout(r, 1200)); // the panel's animation done
+    await measure("play, revealed");
     const f0 = await page.evaluate(() => [brindel.frames(), performance.now()]);
     await new Promise((r) => setTimeout(r, 4000));
     const f1 = await page.evaluate(() => [brindel.frames(), performance.now()]);
     figure("phone build main-loop wake-ups a second during a countdown", ((f1[0] - f0[0]) * 1000) / (f1[1] - f0[1]), 60, "per second");
-    await measure("play, revealed");
 
     let pair = false;
     for (let games = 0; games < 2; ++games) {

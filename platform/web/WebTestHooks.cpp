@@ -121,18 +121,20 @@ EMSCRIPTEN_KEEPALIVE int brindel_web_fb_height() {
 }
 
 // Milliseconds for `count` frames that redraw and copy the pixel rectangle x, y, w, h, as a frame once
-// did (a full frame when w is 0): part 0 both, 1 the redraw only, 2 the copy only. The time includes
-// waiting for the last copy to land, since some ways of copying only queue the work.
+// did (a full frame when w is 0): part 0 both, 1 the redraw only, 2 the copy only. The redraw is the
+// canvas's alone, as the native figures time it: no game step runs, so the picture stays the same. The
+// time includes waiting for the last copy to land, since some ways of copying only queue the work.
 EMSCRIPTEN_KEEPALIVE double brindel_web_bench_frames(int count, int part, int x, int y, int w, int h) {
     web::Backend& b = web::Backend::current();
     eng::Engine& engine = b.engine();
     if (!engine.scene() || count <= 0) return 0;
     const gfx::IRect rect = w > 0 ? gfx::IRect{x, y, w, h} : engine.framebuffer().bounds();
+    ui::Canvas& canvas = engine.scene()->canvas();
     double start = emscripten_get_now();
     for (int i = 0; i < count; ++i) {
         if (part != 2) {
-            engine.scene()->canvas().markDirtyPixels(rect);
-            engine.frame(0);
+            canvas.markDirtyPixels(rect);
+            canvas.draw(engine.framebuffer());
         }
         if (part != 1) b.blit(rect);
     }
