@@ -14,7 +14,7 @@ import { chromiumPath, LAUNCH_ARGS } from "../tests/e2e/browser.mjs";
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const DIST = process.env.BRINDEL_WEB_DIST || path.join(ROOT, "build/web/dist");
 const LOADS = Number(process.env.BRINDEL_WEB_LOADS || 7);
-const FRAMES = Number(process.env.BRINDEL_WEB_FRAMES || 40);
+const MIN_MS = Number(process.env.BRINDEL_WEB_ROUND_MS || 40);
 
 const kB = (n) => (n / 1000).toFixed(1) + " kB";
 const median = (xs) => {
@@ -116,16 +116,22 @@ try {
     };
     const measure = async (screenName) => {
       await page.evaluate((n) => brindel.benchFullFrames(n, 0), 5); // warm-up: glyph caches, JIT
-      // Rounds of a few frames per part, interleaved, so drift hits every part alike; median of rounds.
-      const rounds = await page.evaluate((n) => {
+      // Rounds of frames per part, interleaved, so drift hits every part alike; median of rounds. Each
+      // round lasts MIN_MS or more, for the page's coarse clock (0.1 ms steps with jitter).
+      const { rounds, counts } = await page.evaluate((minMs) => {
+        const counts = [0, 1, 2].map((part) => {
+          let n = 1;
+          while (brindel.benchFullFrames(n, part) < minMs && n < 1 << 12) n *= 2;
+          return n;
+        });
         const out = [[], [], []];
-        for (let r = 0; r < 8; ++r) for (const part of [0, 1, 2]) out[part].push(brindel.benchFullFrames(n, part) / n);
-        return out;
-      }, Math.max(1, Math.round(FRAMES / 8)));
+        for (let r = 0; r < 8; ++r) for (const part of [0, 1, 2]) out[part].push(brindel.benchFullFrames(counts[part], part) / counts[part]);
+        return { rounds: out, counts };
+      }, MIN_MS);
       const [both, redraw, blit] = rounds.map(median);
       console.log(
         `web full ${size[0]}x${size[1]} frame, ${screenName}: redraw + blit ${both.toFixed(2)} ms ` +
-          `(redraw ${redraw.toFixed(2)} ms, blit ${blit.toFixed(2)} ms), median of 8 rounds of ${Math.max(1, Math.round(FRAMES / 8))}`,
+          `(redraw ${redraw.toFixed(2)} ms, blit ${blit.toFixed(2)} ms), median of 8 rounds of ${counts.join(", ")} frames`,
       );
     };
     await measure("Title");
