@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/render/Blend.h"
@@ -114,8 +115,14 @@ bool finite(float a, float b, float c, float d, float e) {
 // the same pixels takes the row above's result at memcpy speed. Nothing else draws between two rows.
 struct RowReuse {
     static constexpr int kChunk = 64; // pixels compared at once
+#if defined(__wasm__)
+    // In the phone build emscripten's memcpy of 512 bytes or more is a call out to JavaScript and its
+    // memcmp goes byte by byte: the vector fill and blend of every run are faster.
+    static constexpr int kLeast = std::numeric_limits<int>::max();
+#else
     static constexpr int kLeast = 64; // runs narrower than this are drawn as they are
-    const uint8_t* above = nullptr;   // the row above, its run [a, b) drawn at opacity `alpha`
+#endif
+    const uint8_t* above = nullptr; // the row above, its run [a, b) drawn at opacity `alpha`
     int a = 0, b = 0;
     unsigned alpha = 0;
     uint8_t* before = nullptr; // the row above's pixels before blending, by column
