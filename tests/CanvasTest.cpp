@@ -120,6 +120,19 @@ TEST(CanvasShadeTest, ShadesWorkedIntoOneColourKeepEveryPixel) {
              e->setPlacement(Placement::fill()), e->setColor(glass), e->setTint({1, 0.5f, 0.5f, 0.8f});
              return e;
          }},
+        {"a button",
+         [&] {
+             auto e = std::make_shared<ui::Button>("button");
+             e->setPlacement(Placement::fill()), e->setColor(glass);
+             return e;
+         }},
+        {"a button's icon",
+         [&] {
+             auto e = std::make_shared<ui::Button>("button");
+             e->setPlacement(Placement::fill()), e->setColor(glass),
+                 e->setIcon(gfx::Icon::Play, {1, 1, 1, 1});
+             return e;
+         }},
         {"an outline",
          [&] {
              auto e = plain(glass);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/ui/Image.h"
@@ -25,6 +26,10 @@ class Button : public Image {
         });
     }
     void click() const;
+    // A button draws as an image.
+    bool plainFill(const gfx::IRect& part, float scale, gfx::RGBA& fill) const override {
+        return imageFill(typeid(Button), part, scale, fill);
+    }
     bool interactable() const { return interactable_; }
     void setInteractable(bool on) { interactable_ = on; }
     // Operation name this button calls; scripts tap controls by it.

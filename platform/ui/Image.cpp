@@ -42,7 +42,11 @@ gfx::IRect Image::opaqueSpan(const gfx::IRect& band, float s) const {
 }
 
 bool Image::plainFill(const gfx::IRect& part, float s, gfx::RGBA& fill) const {
-    return !hasIcon_ && plainFillOf(typeid(Image), mul(color(), tint_), part, s, fill);
+    return imageFill(typeid(Image), part, s, fill);
+}
+
+bool Image::imageFill(const std::type_info& type, const gfx::IRect& part, float s, gfx::RGBA& fill) const {
+    return !hasIcon_ && plainFillOf(type, mul(color(), tint_), part, s, fill);
 }
 
 void Image::copyImageTo(Image& o) const {

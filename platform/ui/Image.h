@@ -21,6 +21,8 @@ class Image : public Element {
   protected:
     ElementPtr cloneSelf() const override;
     void copyImageTo(Image& other) const;
+    // plainFill() of an element of exactly the type `type` that draws as an image does.
+    bool imageFill(const std::type_info& type, const gfx::IRect& part, float scale, gfx::RGBA& fill) const;
 
   private:
     bool hasIcon_ = false;
