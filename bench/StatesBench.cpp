@@ -21,6 +21,7 @@
 
 #include "apps/runner/ScriptRunner.h"
 #include "scenes/Scenes.h"
+#include "scenes/Settings.h"
 
 namespace {
 
@@ -284,6 +285,9 @@ int countdownTaps(int w, int h) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The phone build's screens, as Chromium shows them: the page has an address, so the end panel
+    // invites to it and, every second game, the rating prompt asks for it (with no address, no prompt).
+    settings::setPageUrl("https://brindel.example.org/");
     int rounds = 15;
     std::string only;
     for (int i = 1; i < argc; ++i) {

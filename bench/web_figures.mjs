@@ -242,6 +242,8 @@ try {
       }
       await page.waitForFunction(() => brindel.elements("endPanel").some((e) => e.shown));
       await settle();
+      // The second game's end asks for a rating (the counter in the save, fresh in a new context).
+      if ((await shown("askToRate")) !== (games === 1)) throw new Error(`rating prompt ${games === 1 ? "missing" : "early"}`);
       await measure(games === 0 ? "end panel" : "end panel, rating prompt");
       if (games === 0) {
         await tap("PlayAgain");
