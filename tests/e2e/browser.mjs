@@ -274,7 +274,16 @@ class WebkitTab extends Tab {
     const { remote } = await import("webdriverio");
     const { driver, browser: mini } = webkitPaths();
     const port = await freePort();
-    const proc = spawn(driver, [`--port=${port}`, "--host=127.0.0.1"], { stdio: ["ignore", "ignore", "pipe"] });
+    // A process group of its own: the driver, MiniBrowser and WebKit's processes end together, also when
+    // the session went with a crashed page, whose MiniBrowser the driver leaves behind (its open
+    // connections to the server would keep the test process from ever ending).
+    const proc = spawn(driver, [`--port=${port}`, "--host=127.0.0.1"], { stdio: ["ignore", "ignore", "pipe"], detached: true });
+    const endGroup = () => {
+      try {
+        process.kill(-proc.pid, "SIGKILL");
+      } catch {}
+    };
+    process.once("exit", endGroup);
     let driverErr = "";
     proc.stderr.on("data", (d) => (driverErr += d));
     const exited = new Promise((r) => proc.once("exit", r));
@@ -296,14 +305,14 @@ class WebkitTab extends Tab {
         break;
       } catch (e) {
         if (i > 50 || proc.exitCode !== null) {
-          proc.kill();
+          endGroup();
           throw new Error(`webkit: no WebDriver session: ${e.message} ${driverErr}`);
         }
         await sleep(100);
       }
     }
     const tab = new WebkitTab("webkit", false);
-    Object.assign(tab, { client, proc, exited, scale: 1, kept: [] });
+    Object.assign(tab, { client, proc, exited, endGroup, scale: 1, kept: [] });
     await tab.setViewport(width, height);
     return tab;
   }
@@ -378,6 +387,8 @@ class WebkitTab extends Tab {
     } finally {
       this.proc.kill();
       await this.exited;
+      this.endGroup();
+      process.off("exit", this.endGroup);
     }
   }
 }
