@@ -158,6 +158,26 @@ TEST(CanvasShadeTest, ShadesWorkedIntoOneColourKeepEveryPixel) {
              e->setRadius(60);
              return e;
          }},
+        {"small things apart and overlapping",
+         [&] {
+             // Text narrower than its box, right-aligned on two lines, an icon over it, one far away.
+             auto group = std::make_shared<Element>("group");
+             group->setPlacement(Placement::fill());
+             auto word = std::make_shared<Label>("word");
+             word->setPlacement(Placement::band(300, 200, 40)), word->setText("Brindel");
+             auto lines = std::make_shared<Label>("lines");
+             ui::TextLook right;
+             right.halign = gfx::HAlign::Right, right.valign = gfx::VAlign::Top, right.size = 44;
+             lines->setPlacement(Placement::band(1500, 300, 30)), lines->setLook(right);
+             lines->setText("Cite vite,\nris fort !");
+             auto over = std::make_shared<Image>("over");
+             over->setPlacement(Placement::fill(450, 330, 450, 1980)), over->setIcon(gfx::Icon::Star, ink);
+             auto far = std::make_shared<Image>("far");
+             far->setPlacement(Placement::fill(40, 2100, 900, 40)), far->setIcon(gfx::Icon::Play, {1, 1, 1, 1});
+             for (auto e : std::initializer_list<ui::ElementPtr>{word, lines, over, far})
+                 group->addChild(e);
+             return group;
+         }},
         {"the top of the screen", [&] { return plain(shade, Placement::band(0, 700)); }},
         {"its left half", [&] { return plain(shade, Placement::fill(0, 0, 540, 0)); }},
     };

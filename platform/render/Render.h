@@ -69,6 +69,8 @@ struct TextFit {
 TextFit measureText(std::string_view utf8, float boxW, float boxH, const TextStyle& style);
 TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h,
                  std::string_view utf8, const TextStyle& style);
+// A box holding every pixel drawText may paint with the same arguments (empty: none).
+IRect textReach(float x, float y, float w, float h, std::string_view utf8, const TextStyle& style);
 
 enum class Icon {
     Tick,

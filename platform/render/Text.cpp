@@ -481,6 +481,42 @@ TextFit measureText(std::string_view utf8, float boxW, float boxH, const TextSty
     return laidOut(utf8, boxW, boxH, style).laid.fit;
 }
 
+IRect textReach(float x, float y, float w, float h, std::string_view utf8, const TextStyle& style) {
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return {};
+    const LaidText& text = laidOut(utf8, w, h, style);
+    const Laid& laid = text.laid;
+    if (laid.lines.empty() || style.color.a == 0) return {};
+    constexpr float kFar = 1e9f;
+    const IRect box = detail::pixelBox(x, y, w, h, {-int(kFar), -int(kFar), 2 * int(kFar), 2 * int(kFar)});
+    // Another font draws a run its own way: the whole box.
+    for (const Item& it : text.items)
+        if (it.kind == Kind::Run) return box;
+    const FontFace& face = FontFace::text();
+    const float size = laid.fit.size, scale = face.scaleForHeight(size);
+    const float lineStep = size * spacingOf(style);
+    float top = y;
+    if (style.valign == VAlign::Middle)
+        top = y + (h - laid.fit.height) * 0.5f;
+    else if (style.valign == VAlign::Bottom)
+        top = y + h - laid.fit.height;
+    // Each line with the vertical slack drawText allows and a whole size of slack on either side for
+    // bearings and kerning.
+    IRect all{};
+    for (std::size_t k = 0; k < laid.lines.size(); ++k) {
+        const float lineTop = top + float(k) * lineStep, lw = laid.lines[k].width * scale;
+        float pen = x;
+        if (style.halign == HAlign::Center)
+            pen = x + (w - lw) * 0.5f;
+        else if (style.halign == HAlign::Right)
+            pen = x + w - lw;
+        const float x0 = std::floor(pen - size) - 1, x1 = std::ceil(pen + lw + size) + 1;
+        const float y0 = std::floor(lineTop - size * 0.5f) - 1, y1 = std::ceil(lineTop + size * 1.5f) + 1;
+        if (!(x0 > -kFar && x1 < kFar && y0 > -kFar && y1 < kFar)) return box;
+        all = unite(all, intersect(box, {int(x0), int(y0), int(x1 - x0), int(y1 - y0)}));
+    }
+    return all;
+}
+
 TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h,
                  std::string_view utf8, const TextStyle& style) {
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return {};

@@ -206,17 +206,73 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
         skipped_ += int(first);
         if (plain) ++first, ++skipped_;
     }
-    if (plain) {
-        for (gfx::RGBA fill; first < order.size(); ++first) {
-            if (!order[first].touches(part, scale_)) continue;
-            if (!order[first].plainFill(part, scale_, ring, fill)) break;
-            if (fill.a > 0) colour = gfx::over(colour, fill);
-            ++skipped_;
-        }
-        gfx::clear(fb, part, colour);
+    if (!plain) {
+        for (std::size_t i = first; i < order.size(); ++i)
+            drawLayer(fb, order[i], part, ring);
+        return;
     }
-    for (std::size_t i = first; i < order.size(); ++i)
-        drawLayer(fb, order[i], part, ring);
+    // What follows paints only inside its own rectangle: the rest of the part keeps its one colour, so a
+    // later plain fill over the whole part (a shade over a card and its text) is worked into that colour
+    // and blended over the painted rectangles alone. The part is filled around them at the end.
+    std::vector<gfx::IRect> painted; // disjoint, each filled with the colour before anything drew in it
+    for (gfx::RGBA fill; first < order.size(); ++first) {
+        const Layer& l = order[first];
+        const gfx::IRect in = l.reach(part, scale_, ring);
+        if (in.empty()) continue;
+        if (l.plainFill(part, scale_, ring, fill)) {
+            for (const gfx::IRect& r : painted)
+                drawLayer(fb, l, r, ring);
+            if (fill.a > 0) colour = gfx::over(colour, fill);
+            if (painted.empty()) ++skipped_;
+            continue;
+        }
+        // The element's rectangle joins those it overlaps; what was not painted yet in their union
+        // takes the part's colour first.
+        gfx::IRect grown = in;
+        std::vector<gfx::IRect> merged;
+        for (bool more = true; more;) {
+            more = false;
+            for (std::size_t k = 0; k < painted.size(); ++k)
+                if (!gfx::intersect(painted[k], grown).empty()) {
+                    grown = gfx::unite(grown, painted[k]);
+                    merged.push_back(painted[k]);
+                    painted[k] = painted.back(), painted.pop_back();
+                    more = true;
+                    break;
+                }
+        }
+        fillAround(fb, grown, merged, colour);
+        painted.push_back(grown);
+        drawLayer(fb, l, in, ring);
+    }
+    fillAround(fb, part, painted, colour);
+}
+
+// `area` in one colour but for the disjoint rectangles `holes` inside it: in bands of rows cut at the
+// holes' edges, the gaps between the holes that cross each band.
+void Canvas::fillAround(gfx::Framebuffer& fb, const gfx::IRect& area, const std::vector<gfx::IRect>& holes,
+                        gfx::RGBA colour) {
+    if (holes.empty()) return gfx::clear(fb, area, colour);
+    std::vector<int> cuts = {area.y, area.y + area.h};
+    for (const gfx::IRect& h : holes)
+        cuts.push_back(h.y), cuts.push_back(h.y + h.h);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    std::vector<std::pair<int, int>> across;
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const int y0 = cuts[k], y1 = cuts[k + 1];
+        if (y0 < area.y || y1 > area.y + area.h) continue;
+        across.clear();
+        for (const gfx::IRect& h : holes)
+            if (h.y <= y0 && h.y + h.h >= y1) across.push_back({h.x, h.x + h.w});
+        std::sort(across.begin(), across.end());
+        int x = area.x;
+        for (const auto& [a, b] : across) {
+            if (a > x) gfx::clear(fb, {x, y0, a - x, y1 - y0}, colour);
+            x = std::max(x, b);
+        }
+        if (x < area.x + area.w) gfx::clear(fb, {x, y0, area.x + area.w - x, y1 - y0}, colour);
+    }
 }
 
 void Canvas::collect(const Element& e, const gfx::IRect& area, std::vector<Layer>& out) const {
@@ -236,12 +292,13 @@ gfx::IRect Canvas::Layer::opaqueSpan(const gfx::IRect& part, float scale) const 
     return span.empty() ? gfx::IRect{} : span;
 }
 
-bool Canvas::Layer::touches(const gfx::IRect& part, float scale) const {
+gfx::IRect Canvas::Layer::reach(const gfx::IRect& part, float scale, const Element* ring) const {
     const gfx::IRect clip = gfx::intersect(area, part);
-    if (clip.empty()) return false;
-    gfx::IRect r = e->pixelRect(scale);
+    if (clip.empty()) return {};
+    gfx::IRect r = bar || e == ring ? e->pixelRect(scale) : e->paintBox(scale);
+    if (r.empty()) return {};
     r = {r.x - 2, r.y - 2, r.w + 4, r.h + 4};
-    return !gfx::intersect(r, clip).empty();
+    return gfx::intersect(r, clip);
 }
 
 bool Canvas::Layer::plainFill(const gfx::IRect& part, float scale, const Element* ring,
@@ -254,7 +311,7 @@ bool Canvas::Layer::plainFill(const gfx::IRect& part, float scale, const Element
 
 void Canvas::drawLayer(gfx::Framebuffer& fb, const Layer& l, const gfx::IRect& part,
                        const Element* ring) const {
-    if (!l.touches(part, scale_)) return;
+    if (!l.touches(part, scale_, ring)) return;
     const gfx::IRect clip = gfx::intersect(l.area, part);
     if (l.bar) return drawScrollBar(fb, clip, *l.e);
     l.e->draw(fb, clip, scale_);

@@ -87,11 +87,17 @@ class Canvas {
         bool bar;
         gfx::IRect opaqueSpan(const gfx::IRect& part, float scale) const;
         bool plainFill(const gfx::IRect& part, float scale, const Element* ring, gfx::RGBA& fill) const;
-        bool touches(const gfx::IRect& part, float scale) const;
+        bool touches(const gfx::IRect& part, float scale, const Element* ring) const {
+            return !reach(part, scale, ring).empty();
+        }
+        // The pixels of `part` the element may paint (its focus ring included), with two pixels of slack.
+        gfx::IRect reach(const gfx::IRect& part, float scale, const Element* ring) const;
     };
     void collect(const Element& e, const gfx::IRect& area, std::vector<Layer>& out) const;
     void drawLayer(gfx::Framebuffer& fb, const Layer& l, const gfx::IRect& part, const Element* ring) const;
     void drawScrollBar(gfx::Framebuffer& fb, const gfx::IRect& clip, const Element& e) const;
+    static void fillAround(gfx::Framebuffer& fb, const gfx::IRect& area, const std::vector<gfx::IRect>& holes,
+                           gfx::RGBA colour);
     void drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, const gfx::IRect& part,
                   const Element* ring, int depth);
     ElementPtr root_;

@@ -112,6 +112,8 @@ class Element : public std::enable_shared_from_this<Element> {
     // Whether draw() paints every pixel of `part` with one colour at full coverage and nothing else there
     // (a plain fill, no outline, text or icon); that colour in `fill` (alpha 0: nothing is drawn).
     virtual bool plainFill(const gfx::IRect& part, float scale, gfx::RGBA& fill) const;
+    // A box holding every pixel draw() may paint, within the element's pixels.
+    virtual gfx::IRect paintBox(float scale) const { return pixelRect(scale); }
 
   protected:
     virtual ElementPtr cloneSelf() const;
@@ -127,6 +129,8 @@ class Element : public std::enable_shared_from_this<Element> {
     bool plainFillOf(const std::type_info& type, const Color& fill, const gfx::IRect& part, float scale,
                      gfx::RGBA& out) const;
     gfx::IRect pixelRect(float scale) const;
+    // Whether draw() paints a fill or an outline of the element's own.
+    bool paintsShape() const { return color_.a > 0 || (outline_.a > 0 && outlineWidth_ > 0); }
 
   private:
     friend class Canvas;

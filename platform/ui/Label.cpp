@@ -1,6 +1,8 @@
 // A label's text, its fit and its drawing.
 #include "platform/ui/Label.h"
 
+#include <typeinfo>
+
 #include "platform/ui/Canvas.h"
 
 namespace ui {
@@ -33,6 +35,17 @@ void Label::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const {
     gfx::IRect box = gfx::intersect(clip, pixelRect(s));
     gfx::drawText(fb, box, (r.x + p) * s, (r.y + p) * s, (r.w - 2 * p) * s, (r.h - 2 * p) * s, text_,
                   styleOf(look_, s, canvas() ? canvas()->minTextSize() : 0.f));
+}
+
+gfx::IRect Label::paintBox(float s) const {
+    // A kind of label that draws more keeps the whole rectangle.
+    if (typeid(*this) != typeid(Label) || paintsShape()) return pixelRect(s);
+    if (text_.empty()) return {};
+    Rect r = rect();
+    float p = look_.padding;
+    return gfx::intersect(pixelRect(s), gfx::textReach((r.x + p) * s, (r.y + p) * s, (r.w - 2 * p) * s,
+                                                        (r.h - 2 * p) * s, text_,
+                                                        styleOf(look_, s, canvas() ? canvas()->minTextSize() : 0.f)));
 }
 
 void Label::copyLabelTo(Label& o) const {

@@ -18,6 +18,7 @@ class Label : public Element {
     // Whether the text fits its box at the current size (after shrinking).
     gfx::TextFit fit() const;
     void draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const override;
+    gfx::IRect paintBox(float scale) const override;
 
   protected:
     ElementPtr cloneSelf() const override;
