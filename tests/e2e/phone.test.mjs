@@ -580,7 +580,9 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     } finally {
       server.off("request", record);
     }
-    assert.deepEqual(fetched.filter((u) => /\.(js|wasm)(\?|$)/.test(u)), [], "program files asked of the server");
+    // The program's files only: at any navigation the browser may ask for the service worker's own
+    // script, to look for an update (WebKit now and then does so during this reload).
+    assert.deepEqual(fetched.filter((u) => /\/brindel\.[^/]*\.(js|wasm)(\?|$)/.test(u)), [], "program files asked of the server");
     await assertNoErrors();
   });
 });
