@@ -213,8 +213,17 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
     }
     // What follows paints only inside its own rectangle: the rest of the part keeps its one colour, so a
     // later plain fill over the whole part (a shade over a card and its text) is worked into that colour
-    // and blended over the painted rectangles alone. The part is filled around them at the end.
-    std::vector<gfx::IRect> painted; // disjoint, each filled with the colour before anything drew in it
+    // and blended over the painted rectangles alone. The part is filled around them at the end. With no
+    // such shade to come, the part is filled whole at once: filling around boxes costs more.
+    auto shadeAfter = [&](std::size_t i) {
+        for (gfx::RGBA fill; ++i < order.size();)
+            if (order[i].touches(part, scale_, ring) && order[i].plainFill(part, scale_, ring, fill) &&
+                fill.a > 0 && fill.a < 255)
+                return true;
+        return false;
+    };
+    std::vector<gfx::IRect>& painted = painted_; // disjoint, each filled with the colour before drawing in it
+    painted.clear();
     for (gfx::RGBA fill; first < order.size(); ++first) {
         const Layer& l = order[first];
         const gfx::IRect in = l.reach(part, scale_, ring);
@@ -226,10 +235,17 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
             if (painted.empty()) ++skipped_;
             continue;
         }
+        if (painted.empty() && !shadeAfter(first)) {
+            gfx::clear(fb, part, colour);
+            for (; first < order.size(); ++first)
+                drawLayer(fb, order[first], part, ring);
+            return;
+        }
         // The element's rectangle joins those it overlaps; what was not painted yet in their union
         // takes the part's colour first.
         gfx::IRect grown = in;
-        std::vector<gfx::IRect> merged;
+        std::vector<gfx::IRect>& merged = merged_;
+        merged.clear();
         for (bool more = true; more;) {
             more = false;
             for (std::size_t k = 0; k < painted.size(); ++k)
@@ -253,12 +269,13 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
 void Canvas::fillAround(gfx::Framebuffer& fb, const gfx::IRect& area, const std::vector<gfx::IRect>& holes,
                         gfx::RGBA colour) {
     if (holes.empty()) return gfx::clear(fb, area, colour);
-    std::vector<int> cuts = {area.y, area.y + area.h};
+    static thread_local std::vector<int> cuts;
+    static thread_local std::vector<std::pair<int, int>> across;
+    cuts.assign({area.y, area.y + area.h});
     for (const gfx::IRect& h : holes)
         cuts.push_back(h.y), cuts.push_back(h.y + h.h);
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    std::vector<std::pair<int, int>> across;
     for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
         const int y0 = cuts[k], y1 = cuts[k + 1];
         if (y0 < area.y || y1 > area.y + area.h) continue;
@@ -277,12 +294,12 @@ void Canvas::fillAround(gfx::Framebuffer& fb, const gfx::IRect& area, const std:
 
 void Canvas::collect(const Element& e, const gfx::IRect& area, std::vector<Layer>& out) const {
     if (!e.active()) return;
-    out.push_back({&e, area, false});
+    out.push_back({&e, area, false, e.paintBox(scale_)});
     const gfx::IRect inner = e.scrolls() ? gfx::intersect(area, e.pixelRect(scale_)) : area;
     if (inner.empty()) return;
     for (auto& c : e.children())
         collect(*c, inner, out);
-    if (e.scrolls()) out.push_back({&e, inner, true});
+    if (e.scrolls()) out.push_back({&e, inner, true, e.pixelRect(scale_)});
 }
 
 gfx::IRect Canvas::Layer::opaqueSpan(const gfx::IRect& part, float scale) const {
@@ -295,7 +312,7 @@ gfx::IRect Canvas::Layer::opaqueSpan(const gfx::IRect& part, float scale) const 
 gfx::IRect Canvas::Layer::reach(const gfx::IRect& part, float scale, const Element* ring) const {
     const gfx::IRect clip = gfx::intersect(area, part);
     if (clip.empty()) return {};
-    gfx::IRect r = bar || e == ring ? e->pixelRect(scale) : e->paintBox(scale);
+    gfx::IRect r = e == ring ? e->pixelRect(scale) : box;
     if (r.empty()) return {};
     r = {r.x - 2, r.y - 2, r.w + 4, r.h + 4};
     return gfx::intersect(r, clip);

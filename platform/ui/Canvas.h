@@ -85,6 +85,7 @@ class Canvas {
         const Element* e;
         gfx::IRect area;
         bool bar;
+        gfx::IRect box; // what the element may paint (paintBox), or the container of a bar
         gfx::IRect opaqueSpan(const gfx::IRect& part, float scale) const;
         bool plainFill(const gfx::IRect& part, float scale, const Element* ring, gfx::RGBA& fill) const;
         bool touches(const gfx::IRect& part, float scale, const Element* ring) const {
@@ -104,6 +105,7 @@ class Canvas {
     int pw_ = int(base::kDesignWidth), ph_ = int(base::kDesignHeight);
     float dw_ = base::kDesignWidth, dh_ = base::kDesignHeight, scale_ = 1, ppc_ = 1;
     gfx::IRect dirtyPx_{};
+    std::vector<gfx::IRect> painted_, merged_; // reused by drawPart
     std::weak_ptr<Element> ring_;
     int walking_ = 0;
     bool occlusion_ = true;
