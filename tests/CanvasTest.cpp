@@ -173,7 +173,8 @@ TEST(CanvasShadeTest, ShadesWorkedIntoOneColourKeepEveryPixel) {
              auto over = std::make_shared<Image>("over");
              over->setPlacement(Placement::fill(450, 330, 450, 1980)), over->setIcon(gfx::Icon::Star, ink);
              auto far = std::make_shared<Image>("far");
-             far->setPlacement(Placement::fill(40, 2100, 900, 40)), far->setIcon(gfx::Icon::Play, {1, 1, 1, 1});
+             far->setPlacement(Placement::fill(40, 2100, 900, 40)),
+                 far->setIcon(gfx::Icon::Play, {1, 1, 1, 1});
              for (auto e : std::initializer_list<ui::ElementPtr>{word, lines, over, far})
                  group->addChild(e);
              return group;

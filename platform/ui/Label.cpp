@@ -43,9 +43,9 @@ gfx::IRect Label::paintBox(float s) const {
     if (text_.empty()) return {};
     Rect r = rect();
     float p = look_.padding;
-    return gfx::intersect(pixelRect(s), gfx::textReach((r.x + p) * s, (r.y + p) * s, (r.w - 2 * p) * s,
-                                                        (r.h - 2 * p) * s, text_,
-                                                        styleOf(look_, s, canvas() ? canvas()->minTextSize() : 0.f)));
+    return gfx::intersect(pixelRect(s),
+                          gfx::textReach((r.x + p) * s, (r.y + p) * s, (r.w - 2 * p) * s, (r.h - 2 * p) * s,
+                                         text_, styleOf(look_, s, canvas() ? canvas()->minTextSize() : 0.f)));
 }
 
 void Label::copyLabelTo(Label& o) const {
