@@ -48,6 +48,7 @@ EM_JS(char*, jsPageAddress, (), {
 // clang-format off
 EM_JS(char*, jsTakeFragment, (), {
     var fragment = location.hash ? location.hash.substring(1) : "";
+    Module.brindelFragment = fragment; // for a reload before the first frame
     if (location.hash) {
         try {
             history.replaceState(history.state, "", location.pathname + location.search);

@@ -585,6 +585,27 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     assert.deepEqual(fetched.filter((u) => /\/brindel\.[^/]*\.(js|wasm)(\?|$)/.test(u)), [], "program files asked of the server");
     await assertNoErrors();
   });
+
+  test("a start that traps before its first frame reloads once, and only once in a row", async () => {
+    await start();
+    // As if the program had trapped as it started: the page has not shown a frame yet.
+    const trap = (mark) =>
+      hooks((m) => {
+        window.__mark = m;
+        Module.brindelFirstFrameAt = 0;
+        dispatchEvent(new ErrorEvent("error", { message: "trap", error: new WebAssembly.RuntimeError("trap") }));
+      }, mark);
+    await trap("first");
+    await waitFor(() => window.__mark === undefined && window.brindel && brindel.firstFrameAt() > 0, null, "the page started again");
+    await tab.watchErrors?.();
+    assert.equal(await hooks(() => sessionStorage.getItem("brindel.restarted")), null, "a shown frame ends the reload's guard");
+    await hooks(() => sessionStorage.setItem("brindel.restarted", "1"));
+    await trap("second");
+    await sleep(500);
+    assert.equal(await hooks(() => window.__mark), "second", "a second trap in a row does not reload");
+    await tab.pageErrors();
+    pageErrors.length = 0;
+  });
 });
 
 describe("phone build, an unreadable save", { concurrency: false }, () => {
