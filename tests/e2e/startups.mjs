@@ -23,9 +23,11 @@ if (!ENGINES.includes(engine) || !(starts > 0)) {
 
 // A copy of the build whose page keeps every error from its first line on (WebDriver classic reports
 // none, and a trap in main comes before any script a driver could add), and hashes the framebuffer as
-// soon as the first frame is drawn (the hooks come up right after it).
+// soon as the first frame is drawn (the hooks come up right after it), and never reloads itself after a trap.
 const early = `<script>(() => {
 window.__errors = [];
+// The page reloads once after a start-up trap; here every trap is to be seen, so it never does.
+try { sessionStorage.setItem("brindel.restarted", "1"); } catch (e) {}
 // The error with its two innermost WebAssembly frames where it has some (past a -sSAFE_HEAP=1 build's checks).
 const keep = (what, error) => {
   const frames = String((error && error.stack) || "").split("\\n");
