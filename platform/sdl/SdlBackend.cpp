@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlX11Errors.h"
 
 namespace sdl {
 namespace {
@@ -62,6 +63,7 @@ Backend::Backend(const Options& options)
     // With no display SDL falls back to drivers that show nothing and cannot sleep on events;
     // a window nobody sees is no game. Asking for one by name (SDL_VIDEODRIVER) still works.
     const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && SDL_strcmp(driver, "x11") == 0) ignoreWakeupsToGoneWindows();
     if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
         !SDL_getenv("SDL_VIDEODRIVER")) {
         write(std::string("video: no display to show a window on (SDL fell back to its ") + driver +
