@@ -50,11 +50,11 @@ file(WRITE ${OUT}/index.html "${page}")
 # the page names (the browser asks for it on every start); sw.js itself is the browser's business. The
 # other icons are the browser's too (the home screen): cached when it asks for them, not downloaded by
 # the install. All of them make the version.
-set(files index.html ${script} ${wasm} manifest.webmanifest icons/icon-192.png)
+set(files index.html ${script} ${wasm} manifest.webmanifest icons/icon-48.png)
 set(icon_files "")
 foreach(icon ${icons})
   get_filename_component(name ${icon} NAME)
-  if(NOT name STREQUAL "icon-192.png")
+  if(NOT name STREQUAL "icon-48.png")
     list(APPEND icon_files icons/${name})
   endif()
 endforeach()

@@ -1,5 +1,6 @@
 // Draws the phone build's icons with the game's own renderer (run by web/make-icons.sh): a rounded
 // square in the accent colour with a big "B" in the game's font, encoded by gfx::encodePng.
+//   icon-48.png                   the same, for the tab (all a first visit fetches of the icons)
 //   icon-192.png, icon-512.png    rounded square on the page's background ("any" icons)
 //   icon-maskable-512.png          full bleed, the letter inside the central safe circle (Android masks)
 //   apple-touch-icon.png (180)     full bleed: iOS rounds the corners itself
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
         float inner;
         bool rounded;
     };
-    const Icon icons[] = {{"icon-192.png", 192, 0.92f, true},
+    const Icon icons[] = {{"icon-48.png", 48, 0.92f, true},
+                          {"icon-192.png", 192, 0.92f, true},
                           {"icon-512.png", 512, 0.92f, true},
                           {"icon-maskable-512.png", 512, 0.62f, false},
                           {"apple-touch-icon.png", 180, 0.86f, false}};
