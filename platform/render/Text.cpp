@@ -475,6 +475,19 @@ const LaidText& laidOut(std::string_view utf8, float boxW, float boxH, const Tex
     return c.map.emplace(key, std::move(t)).first->second;
 }
 
+// Where a laid-out text's first line starts in its box, and where a line of width lw starts on its row:
+// the drawing and the reach of a text both place lines so.
+float firstLineTop(float y, float h, float height, VAlign valign) {
+    if (valign == VAlign::Middle) return y + (h - height) * 0.5f;
+    if (valign == VAlign::Bottom) return y + h - height;
+    return y;
+}
+
+float lineStart(float x, float w, float lw, HAlign halign) {
+    if (halign == HAlign::Center) return x + (w - lw) * 0.5f;
+    if (halign == HAlign::Right) return x + w - lw;
+    return x;
+}
 } // namespace
 
 TextFit measureText(std::string_view utf8, float boxW, float boxH, const TextStyle& style) {
@@ -494,21 +507,13 @@ IRect textReach(float x, float y, float w, float h, std::string_view utf8, const
     const FontFace& face = FontFace::text();
     const float size = laid.fit.size, scale = face.scaleForHeight(size);
     const float lineStep = size * spacingOf(style);
-    float top = y;
-    if (style.valign == VAlign::Middle)
-        top = y + (h - laid.fit.height) * 0.5f;
-    else if (style.valign == VAlign::Bottom)
-        top = y + h - laid.fit.height;
+    const float top = firstLineTop(y, h, laid.fit.height, style.valign);
     // Each line with the vertical slack drawText allows and a whole size of slack on either side for
     // bearings and kerning.
     IRect all{};
     for (std::size_t k = 0; k < laid.lines.size(); ++k) {
         const float lineTop = top + float(k) * lineStep, lw = laid.lines[k].width * scale;
-        float pen = x;
-        if (style.halign == HAlign::Center)
-            pen = x + (w - lw) * 0.5f;
-        else if (style.halign == HAlign::Right)
-            pen = x + w - lw;
+        const float pen = lineStart(x, w, lw, style.halign);
         const float x0 = std::floor(pen - size) - 1, x1 = std::ceil(pen + lw + size) + 1;
         const float y0 = std::floor(lineTop - size * 0.5f) - 1, y1 = std::ceil(lineTop + size * 1.5f) + 1;
         if (!(x0 > -kFar && x1 < kFar && y0 > -kFar && y1 < kFar)) return box;
@@ -531,11 +536,7 @@ TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, 
 
     const float size = laid.fit.size, scale = face.scaleForHeight(size);
     const float lineStep = size * spacingOf(style);
-    float top = y;
-    if (style.valign == VAlign::Middle)
-        top = y + (h - laid.fit.height) * 0.5f;
-    else if (style.valign == VAlign::Bottom)
-        top = y + h - laid.fit.height;
+    const float top = firstLineTop(y, h, laid.fit.height, style.valign);
 
     for (std::size_t k = 0; k < laid.lines.size(); ++k) {
         const Line& line = laid.lines[k];
@@ -546,11 +547,7 @@ TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, 
             continue;
         const int baseline = int(std::lround(lineTop + float(face.ascent()) * scale));
         const float lw = line.width * scale;
-        float pen = x;
-        if (style.halign == HAlign::Center)
-            pen = x + (w - lw) * 0.5f;
-        else if (style.halign == HAlign::Right)
-            pen = x + w - lw;
+        float pen = lineStart(x, w, lw, style.halign);
         for (std::size_t i = line.begin; i < line.end; ++i) {
             const Item& it = items[i];
             if (i > line.begin) pen += float(it.kern) * scale;
