@@ -17,7 +17,7 @@ const SAVE_KEY = "brindel/data/brindel.sav";
 let server, url, tab;
 const pageErrors = [];
 
-const { hooks, text, shown, waitFor, waitScreen, tap, typeName } = gameControls(() => tab);
+const { hooks, text, shown, waitFor, waitScreen, tap, typeName, toPlay } = gameControls(() => tab);
 const stored = (key) => hooks((k) => localStorage.getItem(k), key);
 
 // A verdict on the turn shown: the player named must be the one expected.
@@ -47,10 +47,7 @@ test(`${ENGINE}: a game closed after three verdicts comes back at the fourth tur
   await typeName("Élise");
   await typeName("Ómar");
   await waitFor(() => brindel.text("nombrePlayersText").startsWith("2 "), null, "two players");
-  await tap("GoToMode");
-  await waitScreen("Modes");
-  await tap("GoToPlay");
-  await waitScreen("Play");
+  await toPlay();
   await tap("CloseFirstPanel");
 
   // Two players take turns in roster order: never a pair.
@@ -112,10 +109,7 @@ test(`${ENGINE}: hiding the page keeps a game that has had no verdict yet`, asyn
   await waitScreen("Title");
   await typeName("Lou");
   await typeName("Max");
-  await tap("GoToMode");
-  await waitScreen("Modes");
-  await tap("GoToPlay");
-  await waitScreen("Play");
+  await toPlay();
   assert.equal(await stored(KEPT_KEY), null);
   await hooks(() => {
     Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });

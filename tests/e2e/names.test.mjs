@@ -15,7 +15,7 @@ const NAMES = ["Léa 🦄", "محمد", "李雷"];
 let server, url, tab;
 const pageErrors = [];
 
-const { hooks, elements, text, waitFor, tap } = gameControls(() => tab);
+const { hooks, elements, text, waitFor, tap, toPlay } = gameControls(() => tab);
 
 // No shown label on screen holds a character drawn as a box.
 async function assertNothingBoxed(where, names) {
@@ -48,10 +48,7 @@ test(`${ENGINE}: names in other scripts and emoji are drawn on every screen and 
   }
   await assertNothingBoxed("roster", ["player_name"]);
 
-  await tap("GoToMode");
-  await waitFor(() => brindel.screen() === "Modes", null, "the pack screen");
-  await tap("GoToPlay");
-  await waitFor(() => brindel.screen() === "Play", null, "the play screen");
+  await toPlay();
   await tap("CloseFirstPanel");
   for (let turn = 0; ; ++turn) {
     assert.ok(turn < 80, "the game does not end");

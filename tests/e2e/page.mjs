@@ -46,5 +46,13 @@ export function gameControls(currentTab) {
     await currentTab().press("Enter");
   }
 
-  return { hooks, screen, text, elements, shown, waitFor, waitScreen, tap, focusNameField, typeName };
+  // From the roster through the pack screen, with the packs as they are, to the play screen.
+  async function toPlay() {
+    await tap("GoToMode");
+    await waitScreen("Modes");
+    await tap("GoToPlay");
+    await waitScreen("Play");
+  }
+
+  return { hooks, screen, text, elements, shown, waitFor, waitScreen, tap, focusNameField, typeName, toPlay };
 }

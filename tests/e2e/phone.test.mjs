@@ -23,7 +23,7 @@ const pageErrors = [];
 
 // ---- helpers ----
 
-const { hooks, screen, text, elements, waitFor, waitScreen, tap, focusNameField } = gameControls(() => tab);
+const { hooks, screen, text, elements, waitFor, waitScreen, tap, focusNameField, toPlay } = gameControls(() => tab);
 const shownOf = async (name) => (await elements(name)).map((e) => e.shown);
 
 async function open() {
@@ -84,13 +84,6 @@ async function addPlayers(names) {
     await typeName(name);
     await waitFor((n) => brindel.text("nombrePlayersText").startsWith(n + " "), i + 1, `${name} added`);
   }
-}
-
-async function toPlay() {
-  await tap("GoToMode");
-  await waitScreen("Modes");
-  await tap("GoToPlay");
-  await waitScreen("Play");
 }
 
 async function playerCount() {
@@ -356,10 +349,7 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
       await typeName("Zoé");
       await typeName("Yann");
       await waitFor(() => brindel.text("nombrePlayersText").startsWith("2 "), null, "two players");
-      await tap("GoToMode");
-      await waitScreen("Modes");
-      await tap("GoToPlay");
-      await waitScreen("Play");
+      await toPlay();
       await tap("CloseFirstPanel");
       await tap("hiddenPanel");
       const digit = await text("timerText");
