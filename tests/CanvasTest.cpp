@@ -46,6 +46,15 @@ const std::vector<State> kStates = {
          g.play({"Léa", "Zoé", "Jean-Christophe"}, {"Tout doux"});
          toEnd(g);
      }},
+    // The prompt comes at the end of every second game: a shade over the end panel, a card over it.
+    {"end panel, rating prompt",
+     [](Game& g) {
+         g.play({"Léa", "Zoé", "Jean-Christophe"}, {"Tout doux"});
+         toEnd(g);
+         g.script("tap PlayAgain");
+         toEnd(g);
+         g.script("shown askToRate");
+     }},
 };
 
 // Everything drawn, back to front: the reference picture.
@@ -62,6 +71,7 @@ class CanvasTest : public testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(CanvasTest, LeavingOutCoveredElementsKeepsEveryPixel) {
     const auto [w, h] = GetParam();
+    testing_support::LinkAddresses links; // the rating prompt and the links need addresses
     int skippedSomewhere = 0;
     for (const State& s : kStates) {
         SCOPED_TRACE(s.name);

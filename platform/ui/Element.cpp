@@ -303,6 +303,11 @@ void Element::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const 
     drawOutline(fb, clip, s);
 }
 
+gfx::IRect Element::paintBox(float s) const {
+    // Only a fill or an outline: a mere container (a sliding panel's frame) paints nothing.
+    return paintsShape() ? pixelRect(s) : gfx::IRect{};
+}
+
 gfx::IRect Element::opaqueSpan(const gfx::IRect& band, float s) const {
     return fillSpan(color_, band, s);
 }

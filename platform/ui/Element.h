@@ -113,7 +113,7 @@ class Element : public std::enable_shared_from_this<Element> {
     // (a plain fill, no outline, text or icon); that colour in `fill` (alpha 0: nothing is drawn).
     virtual bool plainFill(const gfx::IRect& part, float scale, gfx::RGBA& fill) const;
     // A box holding every pixel draw() may paint, within the element's pixels.
-    virtual gfx::IRect paintBox(float scale) const { return pixelRect(scale); }
+    virtual gfx::IRect paintBox(float scale) const;
 
   protected:
     virtual ElementPtr cloneSelf() const;

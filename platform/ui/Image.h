@@ -17,6 +17,7 @@ class Image : public Element {
     void draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const override;
     gfx::IRect opaqueSpan(const gfx::IRect& band, float scale) const override;
     bool plainFill(const gfx::IRect& part, float scale, gfx::RGBA& fill) const override;
+    gfx::IRect paintBox(float scale) const override { return pixelRect(scale); }
 
   protected:
     ElementPtr cloneSelf() const override;
