@@ -24,3 +24,16 @@ TEST(ServicesTest, RandomStaysInItsHalfOpenRangeAndRepeatsForASeed) {
         }
     }
 }
+
+TEST(ServicesTest, ReseededGeneratorPlaysItsScriptThenTheSeedFromItsStart) {
+    svc::PortableRandom fresh(7);
+    svc::SeededRandom used(12345);
+    for (int i = 0; i < 5; ++i)
+        used.range(0, 100);
+    used.reseed(7);
+    used.script({3, 1});
+    EXPECT_EQ(used.range(0, 10), 3);
+    EXPECT_EQ(used.range(0, 10), 1);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(used.range(0, 1000), fresh.range(0, 1000));
+}

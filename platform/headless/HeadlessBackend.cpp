@@ -6,11 +6,6 @@
 
 namespace headless {
 
-int SeededRandom::range(int low, int high) {
-    if (next_ < script_.size()) return script_[next_++];
-    return PortableRandom::range(low, high);
-}
-
 Backend::Backend(const Options& options) : options_(options), random_(options.seed) {
     if (!options_.logFile.empty()) logOut_.open(options_.logFile, std::ios::binary);
     if (!options_.effectsFile.empty()) effectsOut_.open(options_.effectsFile, std::ios::binary);

@@ -20,21 +20,7 @@
 
 namespace headless {
 
-// The portable generator; a scripted sequence goes first when given.
-class SeededRandom : public svc::PortableRandom {
-  public:
-    explicit SeededRandom(uint32_t seed) : PortableRandom(seed) {}
-    int range(int low, int high) override;
-    // Values handed out before the generator, in order.
-    void script(std::vector<int> values) {
-        script_ = std::move(values);
-        next_ = 0;
-    }
-
-  private:
-    std::vector<int> script_;
-    size_t next_ = 0;
-};
+using SeededRandom = svc::SeededRandom;
 
 class Backend : public svc::Log,
                 public svc::Audio,

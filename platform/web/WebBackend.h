@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/base/FileSystem.h"
 #include "platform/engine/Engine.h"
@@ -107,6 +108,11 @@ class Backend : public svc::Log,
     void installLifecycle();
     // window.brindel for browser tests and the web benchmark (WebTestHooks.cpp).
     void installTestHooks();
+    // The draw from here on: `seed`'s sequence, after `values` (the benchmark plays native's states).
+    void scriptRandom(uint32_t seed, std::vector<int> values) {
+        random_.reseed(seed);
+        random_.script(std::move(values));
+    }
     // Keeps the rectangle a frame redrew, for the benchmark's replays.
     void noteRedraw(const gfx::IRect& r);
     void visibilityChanged(bool hidden);
@@ -126,7 +132,7 @@ class Backend : public svc::Log,
     svc::Status writeFrame(const std::string& path, const gfx::Framebuffer& frame) override;
 
   private:
-    svc::PortableRandom random_{svc::PortableRandom::systemSeed()};
+    svc::SeededRandom random_{svc::PortableRandom::systemSeed()};
     CanvasTextFallback textFallback_;
     gfx::ScopedTextFallback textFallbackScope_{&textFallback_};
     eng::Engine engine_;

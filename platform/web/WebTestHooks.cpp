@@ -1,10 +1,13 @@
 // window.brindel: what browser tests and the web benchmark need to see from outside the canvas, which
 // has no DOM controls: where a control is (CSS px, the same lookup as the scripted runner's), what a
-// label reads, what reached WebAudio, and whether the canvas shows exactly the framebuffer.
+// label reads, what reached WebAudio, and whether the canvas shows exactly the framebuffer; and a
+// scripted draw, so the benchmark reaches the very states the native one times.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/web/WebBackend.h"
 
@@ -120,6 +123,11 @@ EMSCRIPTEN_KEEPALIVE int brindel_web_fb_height() {
     return web::Backend::current().engine().framebuffer().height;
 }
 
+// The draw from now on: the generator started again from `seed`, after the `count` values at `values`.
+EMSCRIPTEN_KEEPALIVE void brindel_web_script_random(uint32_t seed, const int* values, int count) {
+    web::Backend::current().scriptRandom(seed, std::vector<int>(values, values + std::max(count, 0)));
+}
+
 // Milliseconds for `count` frames that redraw and copy the pixel rectangle x, y, w, h, as a frame once
 // did (a full frame when w is 0): part 0 both, 1 the redraw only, 2 the copy only. The redraw is the
 // canvas's alone, as the native figures time it: no game step runs, so the picture stays the same. The
@@ -224,7 +232,30 @@ EM_JS(void, jsInstallTestHooks, (), {
             var r = rect || [0, 0, 0, 0];
             return _brindel_web_bench_frames(count, part || 0, r[0], r[1], r[2], r[3]);
         },
-        benchFullFrames: function(count, part) { return hooks.benchFrames(count, part); }
+        benchFullFrames: function(count, part) { return hooks.benchFrames(count, part); },
+        /* The draw from now on: `seed`'s sequence (as headless --seed), after the given values. */
+        scriptRandom: function(seed, values) {
+            var list = values || [];
+            var p = _malloc(list.length * 4 + 4);
+            try {
+                HEAP32.set(list, p >> 2);
+                _brindel_web_script_random(seed >>> 0, p, list.length);
+            } finally {
+                _free(p);
+            }
+        },
+        /* 32-bit FNV-1a of the canvas's red, green and blue bytes, row by row (as StatesBench's). */
+        canvasFingerprint: function() {
+            var c = Module.brindelCanvas;
+            var rgba = Module.brindelReadCanvas(0, 0, c.width, c.height);
+            var h = 0x811c9dc5;
+            for (var i = 0; i < rgba.length; i += 4) {
+                h = Math.imul(h ^ rgba[i], 0x01000193);
+                h = Math.imul(h ^ rgba[i + 1], 0x01000193);
+                h = Math.imul(h ^ rgba[i + 2], 0x01000193);
+            }
+            return ("0000000" + (h >>> 0).toString(16)).slice(-8);
+        }
     };
     window.brindel = hooks;
     window.dispatchEvent(new Event("brindel-ready"));
