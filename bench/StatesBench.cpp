@@ -2,7 +2,10 @@
 // a full redraw against a plain memset of the same frame (at three phone sizes), and the share (capture
 // + encode) against libpng at its defaults on the same frame. Prints one JSON object a line:
 // {"figure", "ours", "anchor", "ratio", "unit"}; bench/run.sh gathers and prints them.
-// Usage: StatesBench [--rounds N] [--only STATE] | --memory (peak memory with a share)
+// At 1080x2400 each state's picture also has its fingerprint ("frame": 32-bit FNV-1a of the RGB bytes), which
+// bench/web_figures.mjs compares with Chromium's canvas at the same state: both time the same picture.
+// Usage: StatesBench [--rounds N] [--only STATE] [--shots DIR (each state at 1080x2400 as PNG)]
+//        | --memory (peak memory with a share)
 //        | --countdown-taps W H (where to tap, from the title screen to a countdown)
 #include <png.h>
 #include <sys/resource.h>
@@ -37,13 +40,26 @@ double median(std::vector<double> v) {
     return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
+// `extra`: more members, written as they are (", \"frame\": \"...\"").
 void figure(const std::string& name, double ours, double anchor, double ratio, const char* unit,
-            const std::string& note = {}) {
+            const std::string& note = {}, const std::string& extra = {}) {
     std::printf(
-        "{\"figure\": \"%s\", \"ours\": %.4f, \"anchor\": %.4f, \"ratio\": %.4f, \"unit\": \"%s\"%s%s%s}\n",
+        "{\"figure\": \"%s\", \"ours\": %.4f, \"anchor\": %.4f, \"ratio\": %.4f, \"unit\": \"%s\"%s%s%s%s}\n",
         name.c_str(), ours, anchor, ratio, unit, note.empty() ? "" : ", \"note\": \"", note.c_str(),
-        note.empty() ? "" : "\"");
+        note.empty() ? "" : "\"", extra.c_str());
     std::fflush(stdout);
+}
+
+// FNV-1a (32 bits) of the frame's red, green and blue bytes, row by row: what a canvas can give back.
+std::string fingerprint(const gfx::Framebuffer& fb) {
+    uint32_t h = 0x811c9dc5u;
+    const std::size_t n = std::size_t(fb.width) * std::size_t(fb.height) * 4;
+    for (std::size_t i = 0; i < n; i += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            h = (h ^ fb.pixels[i + c]) * 0x01000193u;
+    char buf[12];
+    std::snprintf(buf, sizeof buf, "%08x", unsigned(h));
+    return buf;
 }
 
 // The real game on the headless back end at one size, in a save folder of its own.
@@ -63,6 +79,7 @@ struct Game {
         o.saveDir = dir;
         o.width = w, o.height = h;
         o.keepRecords = false;
+        o.canQuit = false; // the phone build's title screen: no « Quitter »
         backend = std::make_unique<headless::Backend>(o);
         run = std::make_unique<runner::ScriptRunner>(*backend, out, err);
         scenes::registerAll(backend->engine());
@@ -160,7 +177,7 @@ struct Size {
 };
 
 // Full redraws alternated with a memset of the same frame; the ratio of each pair, median.
-void redrawFigures(const State& s, Size size, int rounds) {
+void redrawFigures(const State& s, Size size, int rounds, const std::string& shots) {
     Game g(size.w, size.h);
     if (!s.reach(g)) {
         std::cerr << "StatesBench: could not reach \"" << s.name << "\"\n";
@@ -183,9 +200,12 @@ void redrawFigures(const State& s, Size size, int rounds) {
     }
     canvas.markAllDirty();
     canvas.draw(fb); // leave the picture as it was
+    const bool phone = size.w == 1080 && size.h == 2400;
+    if (phone && !shots.empty()) runner::writeShot(fb, shots + "/" + s.name + ".png");
     figure("native full redraw / memset, " + std::string(s.name) + ", " + std::to_string(size.w) + "x" +
                std::to_string(size.h),
-           median(redraw), median(fill), median(ratio), "ms");
+           median(redraw), median(fill), median(ratio), "ms", {},
+           phone ? ", \"frame\": \"" + fingerprint(fb) + "\"" : "");
 }
 
 void writeToVector(png_structp png, png_bytep data, png_size_t n) {
@@ -286,29 +306,34 @@ int countdownTaps(int w, int h) {
 
 int main(int argc, char** argv) {
     // The phone build's screens, as Chromium shows them: the page has an address, so the end panel
-    // invites to it and, every second game, the rating prompt asks for it (with no address, no prompt).
+    // invites to it and, every second game, the rating prompt asks for it (with no address, no prompt);
+    // the rules say how to install it.
     settings::setPageUrl("https://brindel.example.org/");
+    settings::setPhoneBuild(true);
     int rounds = 15;
-    std::string only;
+    std::string only, shots;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
+        else if (a == "--shots" && i + 1 < argc)
+            shots = argv[++i];
         else if (a == "--memory")
             return memoryFigure();
         else if (a == "--countdown-taps" && i + 2 < argc)
             return countdownTaps(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
         else {
-            std::cerr << "usage: StatesBench [--rounds N] [--only STATE] | --memory | --countdown-taps W H\n";
+            std::cerr << "usage: StatesBench [--rounds N] [--only STATE] [--shots DIR] | --memory | "
+                         "--countdown-taps W H\n";
             return 2;
         }
     }
     for (const State& s : states()) {
         if (!only.empty() && only != s.name) continue;
         for (Size size : {Size{720, 1280}, Size{1080, 2400}, Size{1440, 3200}})
-            redrawFigures(s, size, rounds);
+            redrawFigures(s, size, rounds, shots);
     }
     if (only.empty()) shareFigures(rounds);
     return 0;

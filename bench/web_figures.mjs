@@ -7,10 +7,12 @@
 //     and served the same way, alternated;
 //   - the same, cold, with Chromium's "Fast 3G" and a 4x CPU slowdown;
 //   - every screen state at 1080x2400: full redraw + present, against the same state native (the
-//     figures of StatesBench given with --native FILE);
+//     figures of StatesBench given with --native FILE), with a note when the canvas is not the
+//     picture native times;
 //   - main-loop wake-ups a second while the countdown runs.
-// Usage: node bench/web_figures.mjs [--native FILE] [--loads N] [--samples N]; bench/web_figures.sh
-// builds first.
+// Usage: node bench/web_figures.mjs [--native FILE] [--loads N] [--samples N] [--states-only]
+//        [--shots DIR (each state's canvas as PNG, named as StatesBench --shots names them)];
+// bench/web_figures.sh builds first.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync, statSync, writeFileSync, existsSync } from "node:fs";
 import path from "node:path";
@@ -31,6 +33,8 @@ const opt = (name, def) => {
 const LOADS = Number(opt("--loads", 7));
 const NATIVE = opt("--native", "");
 const SAMPLES = Number(opt("--samples", 15));
+const SHOTS = opt("--shots", "");
+const STATES_ONLY = args.includes("--states-only");
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -114,7 +118,7 @@ await precompress(minimalDir);
 const anchor = await startServer({ root: minimalDir, port: 0 });
 try {
   // 1. First visit, fresh profile, until the service worker holds its copy; then a later visit.
-  {
+  if (!STATES_ONLY) {
     const sockets = new Set();
     const onConnection = (s) => sockets.add(s);
     own.server.on("connection", onConnection);
@@ -142,7 +146,7 @@ try {
   }
 
   // 2. Load to first frame, cold, alternated with the minimal page.
-  for (const slow of [false, true]) {
+  for (const slow of STATES_ONLY ? [] : [false, true]) {
     const a = [], b = [], r = [];
     const loads = slow ? Math.max(3, Math.round(LOADS / 2)) : LOADS;
     await coldFirstFrame(browser, ours(own.url), slow); // warm-up: the disk cache of the files
@@ -156,7 +160,10 @@ try {
     figure(`${what} / minimal emscripten page`, median(a), median(b), "ms", median(r));
   }
 
-  // 3. Screen states at 1080 x 2400, one CSS pixel a pixel: full redraw + present.
+  // 3. Screen states at 1080 x 2400, one CSS pixel a pixel: full redraw + present. Each state is
+  // reached as StatesBench reaches it: a fresh profile (a fresh save), the same players, packs and
+  // draw (the headless seed 1, or its scripted rolls), so both time the same picture; the canvas's
+  // fingerprint is checked against the native frame's.
   {
     const native = new Map();
     if (NATIVE) {
@@ -164,95 +171,160 @@ try {
         if (!line.startsWith("{")) continue;
         const f = JSON.parse(line);
         const m = /^native full redraw \/ memset, (.*), 1080x2400$/.exec(f.figure);
-        if (m) native.set(m[1], f.ours);
+        if (m) native.set(m[1], f);
       }
     }
-    const context = await browser.newContext({ viewport: { width: 1080, height: 2400 }, deviceScaleFactor: 1, hasTouch: true });
-    const page = await context.newPage();
-    const tap = async (name) => {
-      const r = await page.evaluate((n) => brindel.rectOf(n), name);
-      if (!r) throw new Error(`no visible ${name} on ${await page.evaluate(() => brindel.screen())}`);
-      await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
-    };
-    const shown = (name) => page.evaluate((n) => brindel.elements(n).some((e) => e.shown), name);
+    if (SHOTS) mkdirSync(SHOTS, { recursive: true });
     const settle = () => new Promise((r) => setTimeout(r, 600)); // animations done
+    const open = async () => {
+      const context = await browser.newContext({ viewport: { width: 1080, height: 2400 }, deviceScaleFactor: 1, hasTouch: true });
+      const page = await context.newPage();
+      await page.goto(own.url);
+      await page.waitForFunction(() => window.brindel && brindel.firstFrameAt() > 0, null, { timeout: 20000 });
+      const tap = async (name) => {
+        const r = await page.evaluate((n) => brindel.rectOf(n), name);
+        if (!r) throw new Error(`no visible ${name} on ${await page.evaluate(() => brindel.screen())}`);
+        await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
+      };
+      const shown = (name) => page.evaluate((n) => brindel.elements(n).some((e) => e.shown), name);
+      const until = (name) => page.waitForFunction((n) => brindel.elements(n).some((e) => e.shown), name);
+      const g = { context, page, tap, shown, until };
+      g.players = async (names) => {
+        for (const name of names) {
+          await tap("playerInput");
+          await page.waitForFunction(() => document.activeElement && document.activeElement.id === "nameInput");
+          await page.keyboard.type(name);
+          await page.keyboard.press("Enter");
+        }
+      };
+      // From the title screen to the first panel of a game: the packs ticked (a fresh save has
+      // « Tout doux » alone), then the draw started as the headless one starts.
+      g.play = async (names, packs, rolls = []) => {
+        await g.players(names);
+        await tap("GoToMode");
+        await page.waitForFunction(() => brindel.screen() === "Modes");
+        for (const [pack, op] of [["Culture G", "CultureSelected"], ["No Limit", "NoLimitSelected"]]) {
+          if (!packs.includes(pack)) continue;
+          await tap(op);
+          if (pack === "No Limit") {
+            await until("ConfirmAdult");
+            await tap("ConfirmAdult");
+          }
+        }
+        if (!packs.includes("Tout doux")) await tap("ToutDouxSelected");
+        await page.evaluate((r) => brindel.scriptRandom(1, r), rolls);
+        await tap("GoToPlay");
+        await page.waitForFunction(() => brindel.screen() === "Play");
+        await until("CloseFirstPanel");
+      };
+      g.toEnd = async () => {
+        for (let turn = 0; turn < 200 && !(await shown("endPanel")); ++turn) {
+          await new Promise((r) => setTimeout(r, 450)); // a verdict counts after 0.4 s on screen
+          await tap("hiddenPanel");
+          await page.waitForFunction(() => !brindel.elements("hiddenPanel").some((e) => e.shown));
+          await tap("Valide");
+        }
+        await until("endPanel");
+        await settle();
+      };
+      return g;
+    };
     // The page clock is coarse (0.1 ms without cross-origin isolation, with jitter): each sample is a
     // loop of frames lasting 40 ms or more, each frame a full redraw and its copy; median of samples.
-    const measure = async (state) => {
-      const rounds = await page.evaluate((samples) => {
+    // The fingerprint is the canvas's after the last of them: the picture timed.
+    const measure = async (g, state) => {
+      const [rounds, frame] = await g.page.evaluate((samples) => {
         brindel.benchFullFrames(5, 0); // warm-up: glyph caches, JIT
         let n = 1;
         while (brindel.benchFullFrames(n, 0) < 40 && n < 1 << 12) n *= 2;
         const out = [];
         for (let i = 0; i < samples; ++i) out.push(brindel.benchFullFrames(n, 0) / n);
-        return out;
+        return [out, brindel.canvasFingerprint()];
       }, SAMPLES);
+      if (SHOTS) {
+        const url = await g.page.evaluate(() => document.getElementById("canvas").toDataURL("image/png"));
+        writeFileSync(path.join(SHOTS, `${state}.png`), Buffer.from(url.split(",")[1], "base64"));
+      }
       const ms = median(rounds);
       const n = native.get(state);
-      figure(`Chromium full redraw + present / native full redraw, ${state}, 1080x2400`, ms, n ?? null, "ms", n ? ms / n : null);
+      const same = n && n.frame ? frame === n.frame : null;
+      const note = same === false ? `not the picture native times (canvas ${frame}, native ${n.frame})` : undefined;
+      figure(`Chromium full redraw + present / native full redraw, ${state}, 1080x2400`, ms, n ? n.ours : null, "ms",
+        n ? ms / n.ours : null, note);
     };
-    await page.goto(own.url);
-    await page.waitForFunction(() => window.brindel && brindel.firstFrameAt() > 0, null, { timeout: 20000 });
-    for (const name of ["Maximilien-Alexandre", "Jo", "Léa", "Anne-Sophie", "Bartholomé", "Zoé", "Jean-Christophe", "Ulysse"]) {
-      await tap("playerInput");
-      await page.waitForFunction(() => document.activeElement && document.activeElement.id === "nameInput");
-      await page.keyboard.type(name);
-      await page.keyboard.press("Enter");
-    }
-    await settle();
-    await measure("title, 8 players");
-    await tap("DisplayRules");
-    await settle();
-    await measure("rules panel");
-    await tap("rulesPanel"); // a tap on the panel closes it
-    await settle();
-    await tap("GoToMode");
-    await page.waitForFunction(() => brindel.screen() === "Modes");
-    await settle();
-    await measure("packs");
-    await tap("GoToPlay");
-    await page.waitForFunction(() => brindel.screen() === "Play");
-    await settle();
-    await measure("play, first panel");
-    await tap("CloseFirstPanel");
-    await settle();
-    await measure("play, hidden");
-
-    // Revealed as the native figure has it, the countdown at its start; then the countdown's wake-ups
-    // of the main loop (animation frames and timers that ran a frame).
-    await tap("hiddenPanel");
-    await new Promise((r) => setTimeout(r, 1200)); // the panel's animation done
-    await measure("play, revealed");
-    const f0 = await page.evaluate(() => [brindel.frames(), performance.now()]);
-    await new Promise((r) => setTimeout(r, 4000));
-    const f1 = await page.evaluate(() => [brindel.frames(), performance.now()]);
-    figure("phone build main-loop wake-ups a second during a countdown", ((f1[0] - f0[0]) * 1000) / (f1[1] - f0[1]), 60, "per second");
-
-    let pair = false;
-    for (let games = 0; games < 2; ++games) {
-      for (let turn = 0; turn < 200 && !(await shown("endPanel")); ++turn) {
-        if (!pair && (await page.evaluate(() => brindel.text("playerText").includes(" et ")))) {
-          await settle();
-          await measure("pair turn");
-          pair = true;
-        }
-        await new Promise((r) => setTimeout(r, 450)); // a verdict counts after 0.4 s on screen
-        if (await shown("hiddenPanel")) await tap("hiddenPanel"); // the first turn is revealed already
-        await tap("Valide");
+    const eight = ["Maximilien-Alexandre", "Jo", "Léa", "Anne-Sophie", "Bartholomé", "Zoé", "Jean-Christophe", "Ulysse"];
+    const three = ["Maximilien-Alexandre", "Zoé", "Léa"];
+    const run = async (f) => {
+      const g = await open();
+      try {
+        await f(g);
+      } finally {
+        await g.context.close();
       }
-      await page.waitForFunction(() => brindel.elements("endPanel").some((e) => e.shown));
+    };
+
+    await run(async (g) => {
+      await g.tap("DisplayRules"); // an empty roster, as native's
       await settle();
-      // The second game's end asks for a rating (the counter in the save, fresh in a new context).
-      if ((await shown("askToRate")) !== (games === 1)) throw new Error(`rating prompt ${games === 1 ? "missing" : "early"}`);
-      await measure(games === 0 ? "end panel" : "end panel, rating prompt");
-      if (games === 0) {
-        await tap("PlayAgain");
-        await page.waitForFunction(() => brindel.elements("CloseFirstPanel").some((e) => e.shown));
-        await tap("CloseFirstPanel");
-      }
-    }
-    if (!pair) figure("Chromium full redraw + present / native full redraw, pair turn, 1080x2400", null, null, "ms", null, "no pair turn came up");
-    await context.close();
+      await measure(g, "rules panel");
+      await g.tap("rulesPanel"); // a tap on the panel closes it
+      await settle();
+      await g.players(eight);
+      await settle();
+      await measure(g, "title, 8 players");
+      await g.tap("GoToMode");
+      await g.page.waitForFunction(() => brindel.screen() === "Modes");
+      await settle();
+      await measure(g, "packs");
+    });
+    await run(async (g) => {
+      await g.play(three, ["Tout doux"]);
+      await settle();
+      await measure(g, "play, first panel");
+      await g.tap("CloseFirstPanel");
+      await settle();
+      await measure(g, "play, hidden");
+    });
+    // Revealed, the countdown at its first digit as native's; then the countdown's wake-ups of the main
+    // loop (animation frames and timers that ran a frame).
+    await run(async (g) => {
+      await g.play(three, ["Culture G"]);
+      await g.tap("CloseFirstPanel");
+      await g.until("hiddenPanel");
+      await g.tap("hiddenPanel");
+      await g.page.waitForFunction(() => !brindel.elements("hiddenPanel").some((e) => e.shown));
+      await measure(g, "play, revealed");
+      const f0 = await g.page.evaluate(() => [brindel.frames(), performance.now()]);
+      await new Promise((r) => setTimeout(r, 4000));
+      const f1 = await g.page.evaluate(() => [brindel.frames(), performance.now()]);
+      figure("phone build main-loop wake-ups a second during a countdown", ((f1[0] - f0[0]) * 1000) / (f1[1] - f0[1]), 60, "per second");
+    });
+    await run(async (g) => {
+      await g.play(["Maximilien-Alexandre", "Jean-Christophe", "Zoé"], ["No Limit"], [1, 0, 1, 0, 1]); // first roll 1: a pair turn
+      await g.tap("CloseFirstPanel");
+      await g.until("handshake");
+      await settle();
+      await measure(g, "pair turn");
+    });
+    await run(async (g) => {
+      await g.play(eight, ["Tout doux"]);
+      await g.tap("CloseFirstPanel");
+      await g.toEnd();
+      if (await g.shown("askToRate")) throw new Error("rating prompt after the first game");
+      await measure(g, "end panel");
+    });
+    // The second game's end asks for a rating (the counter in the save, fresh in a new profile).
+    await run(async (g) => {
+      await g.play(eight, ["Culture G"]);
+      await g.tap("CloseFirstPanel");
+      await g.toEnd();
+      await g.tap("PlayAgain");
+      await g.until("CloseFirstPanel");
+      await g.tap("CloseFirstPanel");
+      await g.toEnd();
+      if (!(await g.shown("askToRate"))) throw new Error("no rating prompt after the second game");
+      await measure(g, "end panel, rating prompt");
+    });
   }
 } finally {
   await browser.close();

@@ -65,12 +65,19 @@ const std::string& vexiloUrl() {
 const std::string& zapparoUrl() {
     return url(Link::Zapparo);
 }
-bool phoneBuild() {
+namespace {
 #ifdef __EMSCRIPTEN__
-    return true;
+bool g_phoneBuild = true;
 #else
-    return false;
+bool g_phoneBuild = false;
 #endif
+} // namespace
+
+bool phoneBuild() {
+    return g_phoneBuild;
+}
+void setPhoneBuild(bool phone) {
+    g_phoneBuild = phone;
 }
 
 } // namespace settings

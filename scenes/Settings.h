@@ -33,5 +33,7 @@ const std::string& zapparoUrl();
 
 // The phone build (installed from a browser) rather than the desktop or headless program.
 bool phoneBuild();
+// The phone build's screens in another program (the native side of the phone build's benchmark).
+void setPhoneBuild(bool phone);
 
 } // namespace settings

@@ -43,6 +43,7 @@ class Backend : public svc::Log,
         int width = int(base::kDesignWidth), height = int(base::kDesignHeight);
         bool canVibrate = true;     // a phone; off: a device with no vibrator
         bool reducedMotion = false; // the player's system asks for less motion
+        bool canQuit = true;        // off: a platform that cannot quit, such as a browser page
     };
     explicit Backend(const Options& options);
     ~Backend() override;
@@ -74,6 +75,7 @@ class Backend : public svc::Log,
     svc::Status open(std::string_view url) override;
     svc::Status show(const svc::ShareRequest& request) override;
     void quit() override;
+    bool canQuit() const override { return options_.canQuit; }
     std::string dataDir() override { return options_.saveDir; }
     std::string cacheDir() override {
         return options_.cacheDir.empty() ? options_.saveDir : options_.cacheDir;
