@@ -356,8 +356,9 @@ TEST(RenderTest, DrawingStaysInsideTheClip) {
         },
         [](Framebuffer& fb, const IRect& c) { gfx::drawIcon(fb, c, 0, 0, 64, 48, gfx::Icon::Star, kWhite); },
     };
-    const IRect clips[] = {
-        {10, 8, 30, 20}, {-10, -10, 30, 30}, {50, 40, 100, 100}, {0, 0, 0, 0}, {70, 10, 5, 5}};
+    // The last one is wide enough for the bulk fill, with pixels left on either side.
+    const IRect clips[] = {{10, 8, 30, 20}, {-10, -10, 30, 30}, {50, 40, 100, 100},
+                           {0, 0, 0, 0},    {70, 10, 5, 5},     {3, 5, 41, 20}};
     for (std::size_t d = 0; d < std::size(draws); ++d) {
         Framebuffer full = patterned(64, 48);
         draws[d](full, full.bounds());

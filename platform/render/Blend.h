@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/render/Render.h"
 
@@ -62,8 +63,24 @@ inline void blendOpaqueScalar(uint8_t* p, int n, RGBA c, unsigned a) {
     }
 }
 
+// Whether fillPixels hands long runs to glibc's wmemset: a four-byte pattern stored with the widest
+// vectors the processor has (chosen at run time), about twice as fast as SSE2 stores, and faster than
+// memset or memcpy of the same rows.
+#if defined(__GLIBC__) && !defined(__wasm__)
+constexpr bool kWideFill = true;
+static_assert(sizeof(wchar_t) == 4);
+#else
+constexpr bool kWideFill = false;
+#endif
+
 // `n` pixels of one colour, alpha as given.
 inline void fillPixels(uint8_t* p, int n, uint32_t v) {
+#if defined(__GLIBC__) && !defined(__wasm__)
+    if (n >= 32) {
+        std::wmemset(reinterpret_cast<wchar_t*>(p), wchar_t(v), std::size_t(n));
+        return;
+    }
+#endif
     int i = 0;
 #if defined(__SSE2__)
     const __m128i four = _mm_set1_epi32(int(v));
