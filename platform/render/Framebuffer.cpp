@@ -36,7 +36,12 @@ void clear(Framebuffer& fb, const IRect& clip, RGBA color) {
     const uint8_t px[4] = {color.r, color.g, color.b, color.a};
     uint32_t v;
     std::memcpy(&v, px, 4);
-    // One row filled, then copied: memcpy runs at memset's speed.
+    if constexpr (detail::kWideFill) {
+        for (int y = r.y; y < r.y + r.h; ++y)
+            detail::fillPixels(detail::pixelAt(fb, r.x, y), r.w, v);
+        return;
+    }
+    // One row filled, then copied: memcpy runs at memset's speed (in the phone build, a bulk copy).
     const uint8_t* first = detail::pixelAt(fb, r.x, r.y);
     detail::fillPixels(detail::pixelAt(fb, r.x, r.y), r.w, v);
     for (int y = r.y + 1; y < r.y + r.h; ++y)

@@ -131,8 +131,8 @@ struct RowReuse {
     void run(uint8_t* row, int x0, int x1, RGBA color, unsigned al) {
         if (x1 - x0 < kLeast || al == 0) return detail::blendSpan(row + 4 * x0, x1 - x0, color, al);
         const bool same = above && alpha == al;
-        if (al == 255) {
-            if (same && x0 >= a && x1 <= b)
+        if (al == 255) { // the colour itself: stored, or copied from above where that is faster
+            if (!detail::kWideFill && same && x0 >= a && x1 <= b)
                 std::memcpy(row + 4 * x0, above + 4 * x0, std::size_t(x1 - x0) * 4);
             else
                 detail::fillSpan(row + 4 * x0, x1 - x0, color);
