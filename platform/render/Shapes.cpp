@@ -172,11 +172,50 @@ struct RowPlan {
     };
     std::vector<Run> runs;
     std::vector<uint8_t> alphas;
+
+    void clear() { runs.clear(), alphas.clear(); }
+    void flat(int a, int b, unsigned alpha) { runs.push_back({a, b, int(alpha)}); }
+    void pixels(int a, int b) { runs.push_back({a, b, -int(alphas.size()) - 1}); }
+    void pixel(uint8_t alpha) { alphas.push_back(alpha); }
+    void donePixels(int, int) {}
 };
 
-// Per-pixel coverage of the outer shape minus the inner one (the inner one may be absent).
-void planRow(const Row& out, const Row* in, uint8_t alpha, RowPlan& plan) {
-    plan.runs.clear(), plan.alphas.clear();
+// Pixels of one opacity each over `n` pixels: the colour's own alpha plays no part (blendPixel ignores
+// it), so the glyph blend with an opaque colour gives each pixel its opacity as it is. A few pixels
+// (a corner's edge, mostly) are quicker one by one.
+void blendOpacities(uint8_t* p, const uint8_t* alphas, int n, RGBA color) {
+    if (n < 16) {
+        for (int i = 0; i < n; ++i)
+            detail::blendPixel(p + 4 * i, color, alphas[i]);
+        return;
+    }
+    detail::blendMask(p, alphas, n, {color.r, color.g, color.b, 255});
+}
+
+// A row painted as it is worked out, with no plan kept: the rows of a corner are each of their own.
+// The phone build plans them as it plans the straight rows: a second copy of the row walk would cost
+// 1 kB more to download for a few percent less drawing time there.
+#if defined(__wasm__)
+constexpr bool kPaintAsWorkedOut = false;
+#else
+constexpr bool kPaintAsWorkedOut = true;
+#endif
+struct RowPainter {
+    uint8_t* rowPx;
+    RGBA color;
+    RowReuse& reuse;
+    uint8_t* scratch; // a row's worth of opacities
+    uint8_t* next = nullptr;
+
+    void flat(int a, int b, unsigned alpha) { reuse.run(rowPx, a, b, color, alpha); }
+    void pixels(int a, int) { next = scratch + a; }
+    void pixel(uint8_t alpha) { *next++ = alpha; }
+    void donePixels(int a, int b) { blendOpacities(rowPx + 4 * a, scratch + a, b - a, color); }
+};
+
+// Per-pixel coverage of the outer shape minus the inner one (the inner one may be absent), given to
+// `sink` from left to right as runs of one opacity and stretches of a pixel each.
+template <class Sink> void planRow(const Row& out, const Row* in, uint8_t alpha, Sink& sink) {
     if (out.empty()) return;
     // Cut the row at every place where either shape changes between "constant" and "per pixel".
     int cuts[8] = {out.lo, out.s0, out.s1, out.hi, out.lo, out.lo, out.lo, out.lo};
@@ -195,15 +234,16 @@ void planRow(const Row& out, const Row* in, uint8_t alpha, RowPlan& plan) {
         const bool flatOut = state(out, a, b, co);
         const bool flatIn = !in || state(*in, a, b, ci);
         if (flatOut && flatIn) {
-            plan.runs.push_back({a, b, int(detail::coverageAlpha(co - ci, alpha))});
+            sink.flat(a, b, detail::coverageAlpha(co - ci, alpha));
             continue;
         }
-        plan.runs.push_back({a, b, -int(plan.alphas.size()) - 1});
+        sink.pixels(a, b);
         for (int px = a; px < b; ++px) {
             float c = flatOut ? co : out.at(px);
             if (in && px >= in->lo && px < in->hi) c -= in->at(px);
-            plan.alphas.push_back(uint8_t(detail::coverageAlpha(c, alpha)));
+            sink.pixel(uint8_t(detail::coverageAlpha(c, alpha)));
         }
+        sink.donePixels(a, b);
     }
 }
 
@@ -225,32 +265,41 @@ void drawShape(Framebuffer& fb, const IRect& clip, const RoundRect& outer, const
     if (c.empty() || color.a == 0) return;
     const int y0 = clampInt(std::floor(outer.y0), c.y, c.y + c.h);
     const int y1 = clampInt(std::ceil(outer.y1), c.y, c.y + c.h);
-    static thread_local std::vector<uint8_t> before;
-    static thread_local RowPlan plans[2];
+    static thread_local std::vector<uint8_t> before, scratch;
+    static thread_local RowPlan kept, own;
     if (before.size() < std::size_t(fb.width) * 4) before.resize(std::size_t(fb.width) * 4);
+    if (scratch.size() < std::size_t(fb.width)) scratch.resize(std::size_t(fb.width));
     RowReuse reuse;
     reuse.before = before.data();
-    // The straight middle rows all have one plan: it is made once (per state of the inner shape).
-    RowPlan *plan = &plans[0], *kept = &plans[1];
+    // The straight middle rows all have one plan: it is made once (per state of the inner shape). Other
+    // rows are painted as they are worked out.
     int keptKind = 0;
     for (int py = y0; py < y1; ++py) {
         uint8_t* rowPx = detail::pixelAt(fb, 0, py);
         int kind =
             0; // 0: a row of its own; 1: straight, and so is the inner shape (if any); 2: above or below it
         if (outer.straight(py)) kind = !inner || inner->straight(py) ? 1 : inner->misses(py) ? 2 : 0;
-        if (kind != 0 && kind == keptKind) {
-            paintRow(rowPx, *kept, color, reuse);
-        } else {
+        if (kind == 0 || kind != keptKind) {
             const Row out = outer.row(py, c.x, c.x + c.w);
-            if (inner) {
-                const Row in = inner->row(py, c.x, c.x + c.w);
-                planRow(out, &in, color.a, *plan);
-            } else {
-                planRow(out, nullptr, color.a, *plan);
+            Row in;
+            if (inner) in = inner->row(py, c.x, c.x + c.w);
+            if (kind == 0) {
+                if constexpr (kPaintAsWorkedOut) {
+                    RowPainter painter{rowPx, color, reuse, scratch.data()};
+                    planRow(out, inner ? &in : nullptr, color.a, painter);
+                } else {
+                    own.clear();
+                    planRow(out, inner ? &in : nullptr, color.a, own);
+                    paintRow(rowPx, own, color, reuse);
+                }
+                reuse.endRow();
+                continue;
             }
-            paintRow(rowPx, *plan, color, reuse);
-            if (kind != 0) std::swap(plan, kept), keptKind = kind;
+            kept.clear();
+            planRow(out, inner ? &in : nullptr, color.a, kept);
+            keptKind = kind;
         }
+        paintRow(rowPx, kept, color, reuse);
         reuse.endRow();
     }
 }
