@@ -22,6 +22,30 @@ float overlap(float a, float lo, float hi) {
     return clamp01(std::min(a + 1.f, hi) - std::max(a, lo));
 }
 
+// std::floor and std::ceil. x86-64 has no rounding instruction before SSE4.1, and the library's
+// emulation showed as a quarter of the time spent on rows: below 2^23 a truncating conversion gives the same
+// value, from 2^23 up (infinities and NaN too) a float is its own floor. Only the sign of a zero may differ,
+// which no caller can tell.
+#if defined(__x86_64__) && !defined(__SSE4_1__)
+float floorOf(float v) {
+    if (!(std::fabs(v) < 8388608.f)) return v;
+    const float t = float(int(v));
+    return t > v ? t - 1.f : t;
+}
+float ceilOf(float v) {
+    if (!(std::fabs(v) < 8388608.f)) return v;
+    const float t = float(int(v));
+    return t < v ? t + 1.f : t;
+}
+#else
+float floorOf(float v) {
+    return std::floor(v);
+}
+float ceilOf(float v) {
+    return std::ceil(v);
+}
+#endif
+
 // Float pixel coordinate to an int inside [lo, hi]; safe for huge values.
 int clampInt(float v, int lo, int hi) {
     if (!(v > float(lo))) return lo;
@@ -80,21 +104,21 @@ struct RoundRect {
             o.dy = yc - (y1 - r);
         o.corner = o.dy > 0.f;
 
-        float lo = std::floor(x0), hi = std::ceil(x1), s0, s1;
+        float lo = floorOf(x0), hi = ceilOf(x1), s0, s1;
         if (!o.corner) {
-            s0 = std::ceil(x0), s1 = std::floor(x1);
+            s0 = ceilOf(x0), s1 = floorOf(x1);
             o.mid = o.cy;
         } else {
             const float ro = r + 0.5f, ri = r - 0.5f;
             const float out = o.dy < ro ? std::sqrt(ro * ro - o.dy * o.dy) : 0.f;
-            lo = std::max(lo, std::floor(o.cl - out - 0.5f));
-            hi = std::min(hi, std::ceil(o.cr + out + 0.5f));
+            lo = std::max(lo, floorOf(o.cl - out - 0.5f));
+            hi = std::min(hi, ceilOf(o.cr + out + 0.5f));
             if (o.dy < ri) { // centres this close to the arc's centre are fully inside
                 const float in = std::sqrt(ri * ri - o.dy * o.dy);
-                s0 = std::ceil(o.cl - in - 0.5f), s1 = std::floor(o.cr + in - 0.5f) + 1.f;
+                s0 = ceilOf(o.cl - in - 0.5f), s1 = floorOf(o.cr + in - 0.5f) + 1.f;
                 o.mid = 1.f;
             } else { // only the straight top or bottom edge: the row's own coverage
-                s0 = std::ceil(o.cl - 0.5f), s1 = std::floor(o.cr - 0.5f) + 1.f;
+                s0 = ceilOf(o.cl - 0.5f), s1 = floorOf(o.cr - 0.5f) + 1.f;
                 o.mid = o.cy;
             }
         }
@@ -263,8 +287,8 @@ void drawShape(Framebuffer& fb, const IRect& clip, const RoundRect& outer, const
                RGBA color) {
     const IRect c = intersect(clip, fb.bounds());
     if (c.empty() || color.a == 0) return;
-    const int y0 = clampInt(std::floor(outer.y0), c.y, c.y + c.h);
-    const int y1 = clampInt(std::ceil(outer.y1), c.y, c.y + c.h);
+    const int y0 = clampInt(floorOf(outer.y0), c.y, c.y + c.h);
+    const int y1 = clampInt(ceilOf(outer.y1), c.y, c.y + c.h);
     static thread_local std::vector<uint8_t> before, scratch;
     static thread_local RowPlan kept, own;
     if (before.size() < std::size_t(fb.width) * 4) before.resize(std::size_t(fb.width) * 4);
