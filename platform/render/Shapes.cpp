@@ -75,10 +75,15 @@ struct Row {
 
 struct RoundRect {
     float x0, y0, x1, y1, r;
+    // Whole columns of every row, worked out once: those it touches, those it covers, and those
+    // between the corners' arcs.
+    float outLo, outHi, inLo, inHi, edgeLo, edgeHi;
 
     RoundRect(float x, float y, float w, float h, float radius)
         : x0(x), y0(y), x1(x + w), y1(y + h), r(std::clamp(radius, 0.f, std::min(w, h) * 0.5f)) {
         if (r < 0.5f) r = 0; // too small to see the curve: keep the exact square edges
+        outLo = floorOf(x0), outHi = ceilOf(x1), inLo = ceilOf(x0), inHi = floorOf(x1);
+        edgeLo = ceilOf(x0 + r - 0.5f), edgeHi = floorOf(x1 - r - 0.5f) + 1.f;
     }
 
     // Whether row `py` lies wholly between the top and bottom edges and clear of the corners: all such
@@ -104,9 +109,9 @@ struct RoundRect {
             o.dy = yc - (y1 - r);
         o.corner = o.dy > 0.f;
 
-        float lo = floorOf(x0), hi = ceilOf(x1), s0, s1;
+        float lo = outLo, hi = outHi, s0, s1;
         if (!o.corner) {
-            s0 = ceilOf(x0), s1 = floorOf(x1);
+            s0 = inLo, s1 = inHi;
             o.mid = o.cy;
         } else {
             const float ro = r + 0.5f, ri = r - 0.5f;
@@ -118,7 +123,7 @@ struct RoundRect {
                 s0 = ceilOf(o.cl - in - 0.5f), s1 = floorOf(o.cr + in - 0.5f) + 1.f;
                 o.mid = 1.f;
             } else { // only the straight top or bottom edge: the row's own coverage
-                s0 = ceilOf(o.cl - 0.5f), s1 = floorOf(o.cr - 0.5f) + 1.f;
+                s0 = edgeLo, s1 = edgeHi;
                 o.mid = o.cy;
             }
         }
