@@ -84,7 +84,7 @@ goal("share size / libpng defaults (<= 0.9)", one("share file size"), lambda f: 
 goal("peak memory with a share / without (<= 1.2x)", one("headless peak memory"), lambda f: f"{f['ratio']:.2f}x", lambda f: f["ratio"] <= 1.2)
 goal("first visit, bytes sent by ./brindel web (<= 190 kB)", one("first visit, bytes"),
      lambda f: f"{f['ours']/1000:.1f} kB", lambda f: f["ours"] <= 190000)
-goal("later visit, js/wasm from the network (0)", one("later visit"), lambda f: f"{f['ours']}", lambda f: f["ours"] == 0)
+goal("later visit, the page/js/wasm from the network (0)", one("later visit"), lambda f: f"{f['ours']}", lambda f: f["ours"] == 0)
 goal('first frame, "Fast 3G" + 4x CPU, cold (<= 2.0 s)', one('cold load to first frame, "Fast 3G"'),
      lambda f: f"{f['ours']/1000:.2f} s", lambda f: f["ours"] <= 2000)
 goal("load to first frame / minimal emscripten page (<= 1.25x)", one("cold load to first frame /"),

@@ -2,9 +2,10 @@
 // ({"figure", "ours", "anchor", "ratio", "unit"}), gathered by bench/run.sh:
 //   - first visit: bytes the project's own server actually wrote (headers included) until the service
 //     worker is ready, against the distinct files at their best encoding (each byte once);
-//   - a later visit: program files asked of the network (none expected);
+//   - a later visit: the page (which holds the program) and program files asked of the network (none
+//     expected);
 //   - load to first frame, cold, against a minimal emscripten page that clears the canvas once, built
-//     and served the same way, alternated;
+//     and served the same way (its program inside its page, web/page.mjs), alternated;
 //   - the same, cold, with Chromium's "Fast 3G" and a 4x CPU slowdown;
 //   - every screen state at 1080x2400: full redraw + present, against the same state native (the
 //     figures of StatesBench given with --native FILE), with a note when the canvas is not the
@@ -14,11 +15,12 @@
 //        [--shots DIR (each state's canvas as PNG, named as StatesBench --shots names them)];
 // bench/web_figures.sh builds first.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, readdirSync, statSync, writeFileSync, existsSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync, existsSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
+import { assemble } from "../web/page.mjs";
 import { precompress } from "../web/precompress.mjs";
 import { startServer } from "../web/server.mjs";
 import { chromiumPath, LAUNCH_ARGS } from "../tests/e2e/browser.mjs";
@@ -46,23 +48,28 @@ function figure(name, ours, anchor, unit, ratio = anchor ? ours / anchor : null,
   console.log(JSON.stringify(o));
 }
 
-// The anchor page: emscripten's runtime with a main that clears the canvas once and says when.
+// The anchor page: emscripten's runtime with a main that clears the canvas once and says when, inside
+// its page as ours is.
 function buildMinimalPage() {
   const dir = path.join(ROOT, "build/web/minimal-page");
+  const program = path.join(ROOT, "build/web/minimal-program");
+  mkdirSync(program, { recursive: true });
+  rmSync(dir, { recursive: true, force: true });
   mkdirSync(dir, { recursive: true });
   const src = path.join(ROOT, "bench/minimal_page.cpp");
-  const js = path.join(dir, "minimal.js");
+  const js = path.join(program, "minimal.js");
   if (!existsSync(js) || statSync(js).mtimeMs < statSync(src).mtimeMs) {
     execFileSync("em++", [src, "-O3", "-sENVIRONMENT=web", "-o", js], {
       stdio: ["ignore", "ignore", "inherit"],
       env: { ...process.env, NODE_PATH: process.env.NODE_PATH || "/usr/share/nodejs" },
     });
   }
+  const page = `<!DOCTYPE html><html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
+<style>html,body{margin:0;height:100%}#canvas{position:fixed;inset:0;width:100%;height:100%;display:block}</style></head>
+<body><canvas id="canvas"></canvas><script src="minimal.js" async></script></body></html>\n`;
   writeFileSync(
     path.join(dir, "index.html"),
-    `<!DOCTYPE html><html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
-<style>html,body{margin:0;height:100%}#canvas{position:fixed;inset:0;width:100%;height:100%;display:block}</style></head>
-<body><canvas id="canvas"></canvas><script src="minimal.js" async></script></body></html>\n`,
+    assemble(page, readFileSync(js, "utf8"), readFileSync(path.join(program, "minimal.wasm"))),
   );
   return dir;
 }
@@ -140,8 +147,8 @@ try {
     await page.reload();
     await page.waitForFunction(() => window.brindel && brindel.firstFrameAt() > 0, null, { timeout: 20000 });
     own.server.off("request", onRequest);
-    const program = asked.filter((u) => /\.(js|wasm)(\?|$)/.test(u)).length;
-    figure("later visit, js and wasm files asked of the network", program, 0, "requests", null);
+    const program = asked.filter((u) => /^\/(index\.html)?([?#]|$)/.test(u) || (/\.(js|wasm)([?#]|$)/.test(u) && !/^\/sw\.js/.test(u))).length;
+    figure("later visit, the page and js and wasm files asked of the network", program, 0, "requests", null);
     await context.close();
   }
 

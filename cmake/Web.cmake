@@ -60,9 +60,9 @@ target_link_options(brindel-web PRIVATE
   # Errors are values in this code base: nothing catches, so exceptions stay off (smaller, faster).
   -sDISABLE_EXCEPTION_CATCHING=1)
 
-# The loader minified, the program under hashed names, the page, manifest and icons beside it, the
+# The loader minified, then put inside the page with the program; the manifest and icons beside it, the
 # service worker stamped with a version made from every file's hash (a new build replaces the cache on
-# the next visit), then the brotli and gzip twins of every text and wasm file.
+# the next visit), then the brotli and gzip twins of every text file.
 file(GLOB _web_static CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest
   ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/icons/*.png)
@@ -70,11 +70,14 @@ add_custom_command(OUTPUT ${BRINDEL_WEB_DIST}/sw.js
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${BRINDEL_NODE_MODULES}
           ${BRINDEL_NODE} ${CMAKE_SOURCE_DIR}/web/minify.mjs ${CMAKE_BINARY_DIR}/program/brindel.js
           ${CMAKE_BINARY_DIR}/program/brindel.min.js
-  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/web -DPROGRAM=${CMAKE_BINARY_DIR}/program
+  COMMAND ${BRINDEL_NODE} ${CMAKE_SOURCE_DIR}/web/page.mjs ${CMAKE_SOURCE_DIR}/web/index.html
+          ${CMAKE_BINARY_DIR}/program/brindel.min.js ${CMAKE_BINARY_DIR}/program/brindel.wasm
+          ${CMAKE_BINARY_DIR}/program/index.html
+  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/web -DPAGE=${CMAKE_BINARY_DIR}/program/index.html
           -DOUT=${BRINDEL_WEB_DIST} -P ${CMAKE_SOURCE_DIR}/web/dist.cmake
   COMMAND ${BRINDEL_NODE} ${CMAKE_SOURCE_DIR}/web/precompress.mjs ${BRINDEL_WEB_DIST}
   DEPENDS brindel-web ${_web_static} ${CMAKE_SOURCE_DIR}/web/dist.cmake ${CMAKE_SOURCE_DIR}/web/precompress.mjs
-          ${CMAKE_SOURCE_DIR}/web/minify.mjs
+          ${CMAKE_SOURCE_DIR}/web/minify.mjs ${CMAKE_SOURCE_DIR}/web/page.mjs
   COMMENT "Assembling the phone build in ${BRINDEL_WEB_DIST}"
   VERBATIM)
 add_custom_target(brindel-web-dist ALL DEPENDS ${BRINDEL_WEB_DIST}/sw.js)

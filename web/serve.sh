@@ -42,7 +42,7 @@ out=build/web/dist
 if [ -n "$dist" ]; then
     mkdir -p "$dist"
     cp -R "$out"/. "$dist"/
-    echo "Brindel's phone build is in $dist: serve that folder over https (wasm as application/wasm)."
+    echo "Brindel's phone build is in $dist: serve that folder over https."
     exit 0
 fi
 [ "$build_only" = 1 ] && exit 0

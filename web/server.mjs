@@ -1,7 +1,7 @@
 // A tiny static server for the phone build (node's http module, no packages): GET and HEAD of the files
-// under a root, with the MIME types browsers insist on (application/wasm for streaming compilation).
+// under a root, with the MIME types browsers insist on.
 // A file with a precompressed twin (FILE.br, FILE.gz, written by web/precompress.mjs) is sent as that
-// twin when the browser accepts it. Names carrying a content hash (brindel.0123abcd.wasm) never change
+// twin when the browser accepts it. Names carrying a content hash (name.0123abcd.png) never change
 // and are cached for a year; every other file is revalidated with its ETag, so an unchanged file costs
 // a 304 and a new build shows on the next load.
 // Usage: node web/server.mjs --root DIR [--port N] [--host ADDR]; port 0 picks a free one.

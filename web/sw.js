@@ -2,8 +2,8 @@
 // served from the cache first (anything else, such as an icon, is cached when first asked for), so after
 // one visit the game starts with no network. The build stamps VERSION from the files' hashes;
 // a new build means a new cache, and the old one is dropped once the new worker takes over.
-// The install downloads nothing the page already has: its requests go through the HTTP cache, where a
-// hashed name (the program) is fresh for a year and anything else is revalidated (a 304, no body).
+// The install downloads nothing the page already has: its requests go through the HTTP cache, where each
+// file is revalidated (a 304, no body). The page holds the program, so caching it caches the game.
 const VERSION = "__VERSION__";
 const CACHE = "brindel-" + VERSION;
 const FILES = [

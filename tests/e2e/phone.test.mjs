@@ -558,7 +558,7 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     await assertNoErrors();
   });
 
-  test("a later visit takes the program from the cache, not the network", async () => {
+  test("a later visit takes the page and its program from the cache, not the network", async () => {
     await start();
     await waitFor(() => !!(navigator.serviceWorker && navigator.serviceWorker.controller), null, "the service worker");
     const fetched = [];
@@ -570,9 +570,11 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     } finally {
       server.off("request", record);
     }
-    // The program's files only: at any navigation the browser may ask for the service worker's own
-    // script, to look for an update (WebKit now and then does so during this reload).
-    assert.deepEqual(fetched.filter((u) => /\/brindel\.[^/]*\.(js|wasm)(\?|$)/.test(u)), [], "program files asked of the server");
+    // The page, which holds the program, and any script or wasm; not the service worker's own script,
+    // which the browser may ask for at any navigation to look for an update (WebKit now and then does
+    // so during this reload).
+    const program = (u) => /^\/(index\.html)?([?#]|$)/.test(u) || (/\.(js|wasm)([?#]|$)/.test(u) && !/^\/sw\.js/.test(u));
+    assert.deepEqual(fetched.filter(program), [], "the page or program files asked of the server");
     await assertNoErrors();
   });
 
