@@ -58,7 +58,10 @@ target_link_options(brindel-web PRIVATE
   # A smaller allocator, a smaller first download; drawing allocates nothing per pixel, frames time the same.
   -sMALLOC=emmalloc
   # Errors are values in this code base: nothing catches, so exceptions stay off (smaller, faster).
-  -sDISABLE_EXCEPTION_CATCHING=1)
+  -sDISABLE_EXCEPTION_CATCHING=1
+  # Files are kept in memory by the back end itself (WebFiles.cpp): no emscripten file system, a loader
+  # half the size and nothing to set up before the first frame.
+  -sFILESYSTEM=0)
 
 # The loader minified, then put inside the page with the program; the manifest and icons beside it, the
 # service worker stamped with a version made from every file's hash (a new build replaces the cache on

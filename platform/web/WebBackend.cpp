@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace web {
 namespace {
@@ -115,10 +114,7 @@ Backend& Backend::current() {
 }
 
 void Backend::start() {
-    ::mkdir("/brindel", 0755);
-    ::mkdir(dataDir().c_str(), 0755);
-    ::mkdir(cacheDir().c_str(), 0755);
-    if (!files_.restore())
+    if (!files_.restore(cacheDir()))
         svc::log("web: localStorage is not available here; saves last until the page closes");
     installLifecycle();
     installInput();

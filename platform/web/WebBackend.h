@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/FileSystem.h"
+#include "platform/base/MemoryFileSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/PortableRandom.h"
 #include "platform/services/Services.h"
@@ -25,8 +25,8 @@
 
 namespace web {
 
-// The save store's file calls on emscripten's in-memory file system, with every file that lands in
-// the data directory copied into localStorage in the same call (WebFiles.cpp).
+// The save store's file calls on files in memory, with every file that lands in the data directory
+// copied into localStorage in the same call (WebFiles.cpp).
 // The page's own address without query or fragment.
 std::string pageAddress();
 // The fragment of the page's address (after "#", as the browser gives it), taken off the address bar.
@@ -35,8 +35,11 @@ std::string takePageFragment();
 class MirroredFileSystem : public base::FileSystem {
   public:
     explicit MirroredFileSystem(std::string dataDir);
-    // Copies the mirrored files back into the data directory; false when localStorage is unusable.
-    bool restore();
+    // Makes the directories and copies the mirrored files back into the data directory; false when
+    // localStorage is unusable.
+    bool restore(const std::string& cacheDir);
+    // A file localStorage gave back (called from the page's script during restore()).
+    void restored(const std::string& name, std::string bytes);
     base::Result<std::string> readFile(const std::string& path) override;
     base::Result<int> openForWrite(const std::string& path) override;
     base::Result<size_t> write(int file, std::string_view data) override;
@@ -52,6 +55,7 @@ class MirroredFileSystem : public base::FileSystem {
     std::string keyOf(const std::string& path) const;
     std::string dir_;
     bool usable_ = false;
+    base::MemoryFileSystem memory_;
 };
 
 class Backend : public svc::Log,

@@ -1,11 +1,11 @@
-// Files: the save store works on emscripten's in-memory file system, and every file that the store
-// renames into the data directory is copied into localStorage within that same rename call.
+// Files: the save store works on files kept in memory (base::MemoryFileSystem), and every file that
+// the store renames into the data directory is copied into localStorage within that same rename call.
 //
-// Why localStorage and not IDBFS: setItem is synchronous and atomic per key, so when a save returns it
-// is kept, whole or not at all; a tab closed, reloaded or killed in the background right after a save
-// still has it. IDBFS only writes to IndexedDB when FS.syncfs runs, asynchronously, after the save has
-// returned, and it needs an asynchronous load before the first screen may read the save. The save file
-// is a few hundred bytes: far below any localStorage quota.
+// Why localStorage and not IndexedDB: setItem is synchronous and atomic per key, so when a save returns
+// it is kept, whole or not at all; a tab closed, reloaded or killed in the background right after a save
+// still has it. IndexedDB writes only after the save has returned, asynchronously, and needs an
+// asynchronous load before the first screen may read the save. The save file is a few hundred bytes:
+// far below any localStorage quota. No emscripten file system: the program's loader stays small.
 // An unreadable save file is kept aside the same way (the store renames a fresh copy over
 // "brindel.sav.corrupt"), so it has a key of its own and is still there after a reload.
 // Limits: when localStorage is refused (some private modes, storage blocked), saves last until the page
@@ -16,8 +16,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/base/PosixFileSystem.h"
 #include "platform/web/WebBackend.h"
+
+extern "C" EMSCRIPTEN_KEEPALIVE void brindel_web_restored(void* files, const char* name, const char* bytes,
+                                                          int size) {
+    static_cast<web::MirroredFileSystem*>(files)->restored(name, std::string(bytes, std::size_t(size)));
+}
 
 namespace web {
 namespace {
@@ -51,11 +55,10 @@ EM_JS(int, jsStorageRemove, (const char* key), {
 });
 // clang-format on
 
-// Writes every mirrored entry under `dir`, through the file system; -1 when localStorage is unusable.
+// Hands every mirrored entry to brindel_web_restored; -1 when localStorage is unusable.
 // clang-format off
-EM_JS(int, jsStorageRestore, (const char* prefix, const char* dir), {
+EM_JS(int, jsStorageRestore, (const char* prefix, void* files), {
     var pre = UTF8ToString(prefix);
-    var base = UTF8ToString(dir);
     var restored = 0;
     try {
         var keys = [];
@@ -67,9 +70,12 @@ EM_JS(int, jsStorageRestore, (const char* prefix, const char* dir), {
             var name = keys[j].substring(pre.length);
             if (!name || name.indexOf("/") >= 0) continue;
             var text = localStorage.getItem(keys[j]);
-            var bytes = new Uint8Array(text.length);
-            for (var c = 0; c < text.length; ++c) bytes[c] = text.charCodeAt(c) & 255;
-            FS.writeFile(base + "/" + name, bytes);
+            var n = lengthBytesUTF8(name) + 1;
+            var at = _malloc(n + text.length);
+            stringToUTF8(name, at, n);
+            for (var c = 0; c < text.length; ++c) HEAPU8[at + n + c] = text.charCodeAt(c) & 255;
+            _brindel_web_restored(files, at, at + n, text.length);
+            _free(at);
             ++restored;
         }
         return restored;
@@ -79,17 +85,25 @@ EM_JS(int, jsStorageRestore, (const char* prefix, const char* dir), {
 });
 // clang-format on
 
-base::FileSystem& posix() {
-    return base::posixFileSystem();
-}
-
 } // namespace
 
 MirroredFileSystem::MirroredFileSystem(std::string dataDir) : dir_(std::move(dataDir)) {}
 
-bool MirroredFileSystem::restore() {
-    usable_ = jsStorageRestore(kKeyPrefix, dir_.c_str()) >= 0;
+bool MirroredFileSystem::restore(const std::string& cacheDir) {
+    for (const std::string& dir : {dir_, cacheDir}) {
+        for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+            auto made = memory_.makeDirectory(dir.substr(0, slash));
+            if (!made.ok()) svc::log("web: " + made.error().message);
+            if (slash == std::string::npos) break;
+        }
+    }
+    usable_ = jsStorageRestore(kKeyPrefix, this) >= 0;
     return usable_;
+}
+
+void MirroredFileSystem::restored(const std::string& name, std::string bytes) {
+    if (auto put = memory_.put(dir_ + "/" + name, std::move(bytes)); !put.ok())
+        svc::log("web: " + put.error().message);
 }
 
 std::string MirroredFileSystem::keyOf(const std::string& path) const {
@@ -101,25 +115,25 @@ std::string MirroredFileSystem::keyOf(const std::string& path) const {
 }
 
 base::Result<std::string> MirroredFileSystem::readFile(const std::string& path) {
-    return posix().readFile(path);
+    return memory_.readFile(path);
 }
 base::Result<int> MirroredFileSystem::openForWrite(const std::string& path) {
-    return posix().openForWrite(path);
+    return memory_.openForWrite(path);
 }
 base::Result<size_t> MirroredFileSystem::write(int file, std::string_view data) {
-    return posix().write(file, data);
+    return memory_.write(file, data);
 }
 base::Status MirroredFileSystem::sync(int file) {
-    return posix().sync(file);
+    return memory_.sync(file);
 }
 base::Status MirroredFileSystem::close(int file) {
-    return posix().close(file);
+    return memory_.close(file);
 }
 base::Status MirroredFileSystem::makeDirectory(const std::string& path) {
-    return posix().makeDirectory(path);
+    return memory_.makeDirectory(path);
 }
 base::Status MirroredFileSystem::syncDirectory(const std::string& path) {
-    return posix().syncDirectory(path);
+    return memory_.syncDirectory(path);
 }
 
 // The kept copy is replaced first: if localStorage refuses, the rename fails and both copies keep the
@@ -127,19 +141,19 @@ base::Status MirroredFileSystem::syncDirectory(const std::string& path) {
 base::Status MirroredFileSystem::rename(const std::string& from, const std::string& to) {
     std::string key = usable_ ? keyOf(to) : std::string();
     if (!key.empty()) {
-        auto bytes = posix().readFile(from);
+        auto bytes = memory_.readFile(from);
         if (!bytes.ok()) return bytes.error();
         const std::string& b = bytes.value();
         if (!jsStorageSet(key.c_str(), reinterpret_cast<const unsigned char*>(b.data()), int(b.size())))
             return base::fail(base::Code::Io, "cannot keep " + to + ": the browser refused to store it");
     }
-    return posix().rename(from, to);
+    return memory_.rename(from, to);
 }
 
 base::Status MirroredFileSystem::remove(const std::string& path) {
     std::string key = usable_ ? keyOf(path) : std::string();
     if (!key.empty()) jsStorageRemove(key.c_str());
-    return posix().remove(path);
+    return memory_.remove(path);
 }
 
 } // namespace web

@@ -1,5 +1,5 @@
 // Share: the picture is encoded by the browser (canvas.toDataURL, synchronous, so the share that follows
-// stays inside the tap's user gesture) and written to the in-memory file system; the share sheet is the
+// stays inside the tap's user gesture) and written to the files in memory; the share sheet is the
 // Web Share API with the PNG file and the message. Where files cannot be shared (desktop browsers, old
 // phones) the picture is downloaded and the message copied to the clipboard, with a short notice.
 // A share of a message alone (an address to pass on) goes to the share sheet as text, else to the
@@ -8,14 +8,17 @@
 // targets show it as an extra line over the message.
 #include <emscripten.h>
 
+#include <cstdlib>
+
+#include "platform/base/PosixFileSystem.h"
 #include "platform/web/WebBackend.h"
 
 namespace web {
 namespace {
 
-// 1 on success. Written under "<path>.tmp" and renamed, like every picture the game writes.
+// The PNG's bytes (malloc'd, *size of them), or 0.
 // clang-format off
-EM_JS(int, jsWritePicture, (const char* path, const uint8_t* rgba, int width, int height), {
+EM_JS(uint8_t*, jsEncodePicture, (const uint8_t* rgba, int width, int height, int* size), {
     try {
         var canvas = document.createElement("canvas");
         canvas.width = width;
@@ -30,12 +33,10 @@ EM_JS(int, jsWritePicture, (const char* path, const uint8_t* rgba, int width, in
         var comma = url.indexOf(",");
         if (url.indexOf("data:image/png") !== 0 || comma < 0) return 0;
         var bin = atob(url.substring(comma + 1));
-        var bytes = new Uint8Array(bin.length);
-        for (var j = 0; j < bin.length; ++j) bytes[j] = bin.charCodeAt(j);
-        var target = UTF8ToString(path);
-        FS.writeFile(target + ".tmp", bytes);
-        FS.rename(target + ".tmp", target);
-        return 1;
+        var at = _malloc(Math.max(1, bin.length));
+        for (var j = 0; j < bin.length; ++j) HEAPU8[at + j] = bin.charCodeAt(j);
+        HEAP32[size >> 2] = bin.length;
+        return at;
     } catch (e) {
         console.warn("picture: " + e);
         return 0;
@@ -45,13 +46,12 @@ EM_JS(int, jsWritePicture, (const char* path, const uint8_t* rgba, int width, in
 
 // 1: the share sheet opened, 2: downloaded and copied instead, 0: failed.
 // clang-format off
-EM_JS(int, jsShare, (const char* path, const char* fileName, const char* text, const char* notice), {
+EM_JS(int, jsShare, (const char* png, int size, const char* fileName, const char* text, const char* notice), {
     var message = UTF8ToString(text);
     var name = UTF8ToString(fileName);
     var file;
     try {
-        var bytes = FS.readFile(UTF8ToString(path));
-        file = new File([bytes], name, {type: "image/png"});
+        file = new File([HEAPU8.slice(png, png + size)], name, {type: "image/png"});
     } catch (e) {
         console.warn("share: " + e);
         return 0;
@@ -127,9 +127,13 @@ svc::Status Backend::writeFrame(const std::string& path, const gfx::Framebuffer&
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() < std::size_t(frame.width) * std::size_t(frame.height) * 4)
         return base::fail(base::Code::Failed, "web: no picture for " + path);
-    if (!jsWritePicture(path.c_str(), frame.pixels.data(), frame.width, frame.height))
-        return base::fail(base::Code::Failed, "web: the browser could not encode " + path);
-    return {};
+    int size = 0;
+    uint8_t* png = jsEncodePicture(frame.pixels.data(), frame.width, frame.height, &size);
+    if (!png) return base::fail(base::Code::Failed, "web: the browser could not encode " + path);
+    std::string bytes(reinterpret_cast<const char*>(png), std::size_t(size));
+    std::free(png);
+    // Under a name of its own and renamed, like every picture the game writes.
+    return base::replaceFile(files_, path, bytes, path + ".tmp");
 }
 
 svc::Status Backend::show(const svc::ShareRequest& request) {
@@ -139,8 +143,11 @@ svc::Status Backend::show(const svc::ShareRequest& request) {
             return base::fail(base::Code::Failed, "web: the message could not be shared");
         return {};
     }
-    int r = jsShare(request.files.front().c_str(), "shared img.png", request.text.c_str(),
-                    "Image téléchargée, message copié : colle-le où tu veux !");
+    auto png = files_.readFile(request.files.front());
+    if (!png.ok()) return png.error();
+    int r =
+        jsShare(reinterpret_cast<const char*>(png.value().data()), int(png.value().size()), "shared img.png",
+                request.text.c_str(), "Image téléchargée, message copié : colle-le où tu veux !");
     if (!r) return base::fail(base::Code::Failed, "web: the picture could not be shared");
     return {};
 }
