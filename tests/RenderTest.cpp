@@ -251,9 +251,10 @@ TEST(RenderTest, BlendsOverWithStraightAlpha) {
 }
 
 // The vector span blend gives the one-pixel-at-a-time reference's bytes: every opacity, spans of every
-// length from every offset, over opaque pixels with a few translucent ones scattered among them.
+// length from every offset (long ones take eight pixels at a time where the processor can), over opaque
+// pixels with a few translucent ones scattered among them.
 TEST(RenderTest, VectorSpanBlendMatchesTheScalarReference) {
-    std::vector<uint8_t> base(4 * 40);
+    std::vector<uint8_t> base(4 * 80);
     uint32_t seed = 12345;
     for (std::size_t i = 0; i < base.size(); ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -264,7 +265,7 @@ TEST(RenderTest, VectorSpanBlendMatchesTheScalarReference) {
     for (RGBA c : colours)
         for (unsigned a = 0; a < 256; ++a)
             for (int off = 0; off < 4; ++off)
-                for (int n = 0; n <= 33; n += (n < 9 ? 1 : 8)) {
+                for (int n = 0; n <= 73; n += (n < 9 ? 1 : 8)) {
                     std::vector<uint8_t> fast = base, ref = base;
                     gfx::detail::blendSpan(fast.data() + 4 * off, n, c, a);
                     gfx::detail::blendSpanScalar(ref.data() + 4 * off, n, c, a);

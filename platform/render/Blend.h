@@ -13,6 +13,9 @@
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h> // AVX2, for the processors that have it
+#endif
 
 namespace gfx::detail {
 
@@ -118,14 +121,51 @@ inline void blendSpanScalar(uint8_t* p, int n, RGBA c, unsigned a) {
     blendOpaqueScalar(p, n, c, a);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define BRINDEL_BLEND_AVX2 1
+// blendSpan's groups of four, eight at a time with AVX2 where the processor has it (asked at run time):
+// the same 16-bit lanes, so the same bytes. Returns the pixels done, a multiple of eight.
+__attribute__((target("avx2"))) inline int blendSpanAvx2(uint8_t* p, int n, RGBA c, unsigned a) {
+    const __m256i zero = _mm256_setzero_si256(), amask = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i inv = _mm256_set1_epi16(short(255 - a));
+    const short r = short(c.r * a + 128), g = short(c.g * a + 128), b = short(c.b * a + 128),
+                o = short(255 * a + 128);
+    const __m256i src = _mm256_set_epi16(o, b, g, r, o, b, g, r, o, b, g, r, o, b, g, r);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint8_t* q = p + 4 * i;
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, amask), amask)) != -1) {
+            for (int k = 0; k < 8; ++k)
+                blendPixel(q + 4 * k, c, a);
+            continue;
+        }
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), inv), src);
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), inv), src);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+inline bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
 // `n` pixels from `p`, all at the same opacity. Four pixels at a time in 16-bit lanes where the build has
-// vectors (SSE2, wasm simd128): x = c * a + p * (255 - a) + 128 stays below 65536, and
+// vectors (SSE2, wasm simd128; eight with AVX2): x = c * a + p * (255 - a) + 128 stays below 65536, and
 // (x + (x >> 8)) >> 8 is div255's rounding. A group of four with a translucent pixel takes the scalar
 // path, which gives an opaque pixel the same value either way.
 inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
     if (a == 0 || n <= 0) return;
     if (a == 255) return fillSpan(p, n, c);
     int i = 0;
+#if defined(BRINDEL_BLEND_AVX2)
+    if (n >= 16 && hasAvx2()) i = blendSpanAvx2(p, n, c, a);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), amask = _mm_set1_epi32(int(0xFF000000u));
     const __m128i inv = _mm_set1_epi16(short(255 - a));
