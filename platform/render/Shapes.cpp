@@ -138,6 +138,14 @@ bool finite(float a, float b, float c, float d, float e) {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(e);
 }
 
+bool wideBlend() {
+#if defined(BRINDEL_BLEND_AVX2)
+    return detail::hasAvx2();
+#else
+    return false;
+#endif
+}
+
 // The rows of one shape are alike: most of a wide run of one coverage lands on what the row above
 // had before it was drawn, and a pixel's result depends on that pixel alone. So the widest run of the
 // row above is kept, with the pixels it covered before blending, and a stretch of this row that had
@@ -158,7 +166,9 @@ struct RowReuse {
 
     // A run of one opacity `al`, columns [x0, x1) of `row`.
     void run(uint8_t* row, int x0, int x1, RGBA color, unsigned al) {
-        if (x1 - x0 < kLeast || al == 0) return detail::blendSpan(row + 4 * x0, x1 - x0, color, al);
+        // Eight pixels blended at a time (AVX2) cost less than comparing them with the row above.
+        if (x1 - x0 < kLeast || al == 0 || (al != 255 && wideBlend()))
+            return detail::blendSpan(row + 4 * x0, x1 - x0, color, al);
         const bool same = above && alpha == al;
         if (al == 255) { // the colour itself: stored, or copied from above where that is faster
             if (!detail::kWideFill && same && x0 >= a && x1 <= b)
