@@ -2,6 +2,8 @@
 // element that never runs, so that a first visit costs one request, not a page and then its program (a
 // round trip saved: over half a second on a slow phone network). The page's one external script,
 // <script src="..."></script>, is where they go.
+// The service worker keeps the program apart again for later visits (web/sw.js): between the page's
+// two markers below it finds the parts and the loader, script id="brindelLoader".
 // The wasm is written one character a byte, as itself where the HTML parser keeps it as it is (NUL and
 // CR it does not, and "<" could end the element) and as U+0100 + byte otherwise; bytes 0x80 and up
 // take two bytes of UTF-8. Compressed, the page is some 5 % bigger than the wasm alone, where base64
@@ -100,7 +102,13 @@ function programParts(wasm) {
 export function assemble(page, loader, wasm) {
   const tags = page.match(/<script src="[^"]*"[^>]*><\/script>/g) || [];
   if (tags.length !== 1) throw new Error(`the page names ${tags.length} scripts, not the loader alone`);
-  const inline = BEFORE + programParts(wasm) + "\n" + inlineScript(loader, "the loader");
+  const inline =
+    "<!--brindel-program-->\n" +
+    BEFORE +
+    programParts(wasm) +
+    "\n" +
+    inlineScript(loader, "the loader").replace("<script>", '<script id="brindelLoader">') +
+    "\n<!--/brindel-program-->";
   return page.replace(tags[0], () => inline);
 }
 

@@ -10,11 +10,46 @@ const FILES = [
   "__FILES__",
 ];
 
+// A first visit gets the program inside the page, one request (web/page.mjs). Later visits get it from
+// here, where the page is kept without it and the loader and the wasm as files beside it: the browser
+// then parses the loader and compiles the wasm off the page's thread, as they come, and may keep the
+// compiled code for the next start. The page's own script is the same in both.
+const PROGRAM = ["<!--brindel-program-->", "<!--/brindel-program-->"];
+const LOADER = '<script id="brindelLoader">';
+
+function keepApart(page) {
+  const start = page.indexOf(PROGRAM[0]);
+  const end = page.indexOf(PROGRAM[1]);
+  if (start < 0 || end < start) return null;
+  const block = page.slice(start, end);
+  const at = block.indexOf(LOADER);
+  if (at < 0) return null;
+  const loader = block.slice(at + LOADER.length, block.lastIndexOf("</script>"));
+  const parts = [...block.slice(0, at).matchAll(/<script type="application\/octet-stream">([^<]*)<\/script>/g)].map((m) => m[1]);
+  const wasm = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  let i = 0;
+  for (const text of parts) for (let c = 0; c < text.length; ++c) wasm[i++] = text.charCodeAt(c) & 255;
+  return {
+    page: page.slice(0, start) + '<script src="brindel.js" async></script>' + page.slice(end + PROGRAM[1].length),
+    loader,
+    wasm,
+  };
+}
+
+async function install() {
+  const cache = await caches.open(CACHE);
+  await cache.addAll(FILES);
+  const whole = await cache.match("./");
+  const apart = keepApart(await whole.text());
+  if (!apart) return; // an older page: kept whole
+  const headers = (type) => ({ headers: { "Content-Type": type } });
+  await cache.put("./brindel.js", new Response(apart.loader, headers("text/javascript; charset=utf-8")));
+  await cache.put("./brindel.wasm", new Response(apart.wasm, headers("application/wasm")));
+  await cache.put("./", new Response(apart.page, headers("text/html; charset=utf-8")));
+}
+
 self.addEventListener("install", (event) => {
-  event.waitUntil(
-    caches.open(CACHE).then((cache) => cache.addAll(FILES))
-      .then(() => self.skipWaiting()),
-  );
+  event.waitUntil(install().then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (event) => {

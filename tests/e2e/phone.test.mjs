@@ -575,6 +575,8 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
     // so during this reload).
     const program = (u) => /^\/(index\.html)?([?#]|$)/.test(u) || (/\.(js|wasm)([?#]|$)/.test(u) && !/^\/sw\.js/.test(u));
     assert.deepEqual(fetched.filter(program), [], "the page or program files asked of the server");
+    // The service worker keeps the program apart from the page: the loader comes as a file.
+    assert.equal(await hooks(() => document.querySelectorAll("script[src]").length), 1, "the loader as a file");
     await assertNoErrors();
   });
 
