@@ -42,10 +42,21 @@ void clear(Framebuffer& fb, const IRect& clip, RGBA color) {
         return;
     }
     // One row filled, then copied: memcpy runs at memset's speed (in the phone build, a bulk copy).
-    const uint8_t* first = detail::pixelAt(fb, r.x, r.y);
-    detail::fillPixels(detail::pixelAt(fb, r.x, r.y), r.w, v);
+    uint8_t* first = detail::pixelAt(fb, r.x, r.y);
+    detail::fillPixels(first, r.w, v);
+    const std::size_t row = std::size_t(r.w) * 4;
+    if (r.w == fb.width) {
+        // Whole rows follow each other: copies of the rows already filled, doubling up to 16 rows
+        // (64 kB at 1080 px), run at the fill rate where a copy a row runs a third slower.
+        for (int done = 1; done < r.h;) {
+            const int n = std::min({done, 16, r.h - done});
+            std::memcpy(first + std::size_t(done) * row, first, std::size_t(n) * row);
+            done += n;
+        }
+        return;
+    }
     for (int y = r.y + 1; y < r.y + r.h; ++y)
-        std::memcpy(detail::pixelAt(fb, r.x, y), first, std::size_t(r.w) * 4);
+        std::memcpy(detail::pixelAt(fb, r.x, y), first, row);
 }
 
 RGBA over(RGBA below, RGBA above) {
