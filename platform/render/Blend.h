@@ -301,8 +301,11 @@ inline void blendMask(uint8_t* p, const uint8_t* cov, int n, RGBA c) {
             a = wasm_i16x8_add(wasm_i16x8_mul(a, ca), round);
             a = wasm_u16x8_shr(wasm_i16x8_add(a, wasm_u16x8_shr(a, 8)), 8);
         }
-        const v128_t alo = wasm_i16x8_shuffle(a, a, 0, 0, 0, 0, 1, 1, 1, 1);
-        const v128_t ahi = wasm_i16x8_shuffle(a, a, 2, 2, 2, 2, 3, 3, 3, 3);
+        // Each opacity over its pixel's four lanes by two interleaves, as SSE2 does: single instructions
+        // in V8, where a shuffle of one lane into four is a table lookup, a tenth slower over a glyph.
+        const v128_t twice = wasm_i16x8_shuffle(a, a, 0, 8, 1, 9, 2, 10, 3, 11);
+        const v128_t alo = wasm_i32x4_shuffle(twice, twice, 0, 4, 1, 5);
+        const v128_t ahi = wasm_i32x4_shuffle(twice, twice, 2, 6, 3, 7);
         v128_t lo = wasm_i16x8_add(wasm_i16x8_mul(src, alo),
                                    wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(v), wasm_i16x8_sub(full, alo)));
         v128_t hi = wasm_i16x8_add(wasm_i16x8_mul(src, ahi), wasm_i16x8_mul(wasm_u16x8_extend_high_u8x16(v),
