@@ -155,6 +155,14 @@ inline bool hasAvx2() {
 }
 #endif
 
+#if defined(__wasm_simd128__)
+// Whether one of four pixels is not opaque, an alpha bit clear: "and not", then "any bit", where V8
+// makes a test of each alpha against 255 and of all four lanes three instructions more.
+inline bool translucent(v128_t v) {
+    return wasm_v128_any_true(wasm_v128_andnot(wasm_i32x4_splat(int(0xFF000000u)), v));
+}
+#endif
+
 // `n` pixels from `p`, all at the same opacity. Four pixels at a time in 16-bit lanes where the build has
 // vectors (SSE2, wasm simd128; eight with AVX2): x = c * a + p * (255 - a) + 128 stays below 65536, and
 // (x + (x >> 8)) >> 8 is div255's rounding. A group of four with a translucent pixel takes the scalar
@@ -187,7 +195,6 @@ inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(lo, hi));
     }
 #elif defined(__wasm_simd128__)
-    const v128_t amask = wasm_i32x4_splat(int(0xFF000000u));
     const v128_t inv = wasm_i16x8_splat(short(255 - a));
     const v128_t src = wasm_i16x8_make(short(c.r * a + 128), short(c.g * a + 128), short(c.b * a + 128),
                                        short(255 * a + 128), short(c.r * a + 128), short(c.g * a + 128),
@@ -203,7 +210,7 @@ inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
     for (; i + 8 <= n; i += 8) {
         uint8_t* q = p + 4 * i;
         const v128_t v0 = wasm_v128_load(q), v1 = wasm_v128_load(q + 16);
-        if (!wasm_i32x4_all_true(wasm_i32x4_eq(wasm_v128_and(wasm_v128_and(v0, v1), amask), amask))) {
+        if (translucent(wasm_v128_and(v0, v1))) {
             for (int k = 0; k < 8; ++k)
                 blendPixel(q + 4 * k, c, a);
             continue;
@@ -214,7 +221,7 @@ inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
     for (; i + 4 <= n; i += 4) {
         uint8_t* q = p + 4 * i;
         const v128_t v = wasm_v128_load(q);
-        if (!wasm_i32x4_all_true(wasm_i32x4_eq(wasm_v128_and(v, amask), amask))) {
+        if (translucent(v)) {
             for (int k = 0; k < 4; ++k)
                 blendPixel(q + 4 * k, c, a);
             continue;
@@ -276,7 +283,6 @@ inline void blendMask(uint8_t* p, const uint8_t* cov, int n, RGBA c) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(lo, hi));
     }
 #elif defined(__wasm_simd128__)
-    const v128_t amask = wasm_i32x4_splat(int(0xFF000000u));
     const v128_t full = wasm_i16x8_splat(255), round = wasm_i16x8_splat(128),
                  ca = wasm_i16x8_splat(short(c.a));
     const v128_t src = wasm_i16x8_make(c.r, c.g, c.b, 255, c.r, c.g, c.b, 255);
@@ -292,7 +298,7 @@ inline void blendMask(uint8_t* p, const uint8_t* cov, int n, RGBA c) {
             continue;
         }
         const v128_t v = wasm_v128_load(q);
-        if (!wasm_i32x4_all_true(wasm_i32x4_eq(wasm_v128_and(v, amask), amask))) {
+        if (translucent(v)) {
             blendMaskScalar(q, cov + i, 4, c);
             continue;
         }
