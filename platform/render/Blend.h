@@ -90,7 +90,14 @@ inline void fillPixels(uint8_t* p, int n, uint32_t v) {
     for (; i + 4 <= n; i += 4)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), four);
 #elif defined(__wasm_simd128__)
+    // Four stores an iteration: V8 runs a loop of one store a third slower.
     const v128_t four = wasm_i32x4_splat(int(v));
+    for (; i + 16 <= n; i += 16) {
+        wasm_v128_store(p + 4 * i, four);
+        wasm_v128_store(p + 4 * i + 16, four);
+        wasm_v128_store(p + 4 * i + 32, four);
+        wasm_v128_store(p + 4 * i + 48, four);
+    }
     for (; i + 4 <= n; i += 4)
         wasm_v128_store(p + 4 * i, four);
 #endif
