@@ -55,8 +55,14 @@ void clear(Framebuffer& fb, const IRect& clip, RGBA color) {
         }
         return;
     }
-    for (int y = r.y + 1; y < r.y + r.h; ++y)
+    for (int y = r.y + 1; y < r.y + r.h; ++y) {
+#if defined(__wasm_simd128__)
+        // Rows apart: the vector fill of each beats a bulk copy a row in V8, a call each.
+        detail::fillPixels(detail::pixelAt(fb, r.x, y), r.w, v);
+#else
         std::memcpy(detail::pixelAt(fb, r.x, y), first, row);
+#endif
+    }
 }
 
 RGBA over(RGBA below, RGBA above) {
