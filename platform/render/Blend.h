@@ -105,11 +105,21 @@ inline void fillPixels(uint8_t* p, int n, uint32_t v) {
         std::memcpy(p + 4 * i, &v, 4);
 }
 
-inline void fillSpan(uint8_t* p, int n, RGBA c) {
+// The opaque pixel of colour `c` as one word in memory order, by shifts where bytes are little-endian:
+// four byte stores read back as one word stall the read (every row of a fill paid it).
+inline uint32_t opaqueWord(RGBA c) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | 0xFF000000u;
+#else
     const uint8_t px[4] = {c.r, c.g, c.b, 255};
     uint32_t v;
     std::memcpy(&v, px, 4);
-    fillPixels(p, n, v);
+    return v;
+#endif
+}
+
+inline void fillSpan(uint8_t* p, int n, RGBA c) {
+    fillPixels(p, n, opaqueWord(c));
 }
 
 // `n` pixels from `p`, all at the same opacity, one pixel at a time: the reference the vector path
