@@ -65,7 +65,7 @@ target_link_options(brindel-web PRIVATE
 
 # The loader minified, then put inside the page with the program; the manifest and icons beside it, the
 # service worker stamped with a version made from every file's hash (a new build replaces the cache on
-# the next visit), then the brotli and gzip twins of every text file.
+# the next visit) and minified, then the brotli and gzip twins of every text file.
 file(GLOB _web_static CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest
   ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/icons/*.png)
@@ -73,11 +73,14 @@ add_custom_command(OUTPUT ${BRINDEL_WEB_DIST}/sw.js
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${BRINDEL_NODE_MODULES}
           ${BRINDEL_NODE} ${CMAKE_SOURCE_DIR}/web/minify.mjs ${CMAKE_BINARY_DIR}/program/brindel.js
           ${CMAKE_BINARY_DIR}/program/brindel.min.js
-  COMMAND ${BRINDEL_NODE} ${CMAKE_SOURCE_DIR}/web/page.mjs ${CMAKE_SOURCE_DIR}/web/index.html
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${BRINDEL_NODE_MODULES}
+          ${BRINDEL_NODE} ${CMAKE_SOURCE_DIR}/web/page.mjs ${CMAKE_SOURCE_DIR}/web/index.html
           ${CMAKE_BINARY_DIR}/program/brindel.min.js ${CMAKE_BINARY_DIR}/program/brindel.wasm
           ${CMAKE_BINARY_DIR}/program/index.html
   COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/web -DPAGE=${CMAKE_BINARY_DIR}/program/index.html
           -DOUT=${BRINDEL_WEB_DIST} -P ${CMAKE_SOURCE_DIR}/web/dist.cmake
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${BRINDEL_NODE_MODULES}
+          ${BRINDEL_NODE} ${CMAKE_SOURCE_DIR}/web/minify.mjs ${BRINDEL_WEB_DIST}/sw.js ${BRINDEL_WEB_DIST}/sw.js
   COMMAND ${BRINDEL_NODE} ${CMAKE_SOURCE_DIR}/web/precompress.mjs ${BRINDEL_WEB_DIST}
   DEPENDS brindel-web ${_web_static} ${CMAKE_SOURCE_DIR}/web/dist.cmake ${CMAKE_SOURCE_DIR}/web/precompress.mjs
           ${CMAKE_SOURCE_DIR}/web/minify.mjs ${CMAKE_SOURCE_DIR}/web/page.mjs

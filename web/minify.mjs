@@ -1,7 +1,8 @@
 // Shrinks emscripten's loader for the first visit with Debian's terser: compressed, and every name
 // mangled, top-level ones too, but `Module`, which the page sets before the loader runs. Everything
 // else the page, the tests and the benchmarks reach goes through properties (Module.x, window.brindel),
-// which keep their names. About a fifth fewer bytes once brotli has had its go.
+// which keep their names. About a fifth fewer bytes once brotli has had its go. The service worker
+// goes through it too (it names nothing outside itself).
 // Usage: node web/minify.mjs IN OUT   (NODE_PATH=/usr/share/nodejs; apt-get install node-terser)
 import { readFile, writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";

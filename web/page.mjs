@@ -10,6 +10,7 @@
 // would be 30 %. The page reads every byte back as (character code & 255).
 // Usage: node web/page.mjs PAGE LOADER.js PROGRAM.wasm OUT
 import { readFile, writeFile } from "node:fs/promises";
+import { createRequire } from "node:module";
 import path from "node:path";
 
 // Bytes the HTML parser would not give back as they are in a script element's text.
@@ -99,17 +100,46 @@ function programParts(wasm) {
   return out;
 }
 
-export function assemble(page, loader, wasm) {
+export function assemble(page, loader, wasm, before = BEFORE) {
   const tags = page.match(/<script src="[^"]*"[^>]*><\/script>/g) || [];
   if (tags.length !== 1) throw new Error(`the page names ${tags.length} scripts, not the loader alone`);
   const inline =
     "<!--brindel-program-->\n" +
-    BEFORE +
+    before +
     programParts(wasm) +
     "\n" +
     inlineScript(loader, "the loader").replace("<script>", '<script id="brindelLoader">') +
     "\n<!--/brindel-program-->";
   return page.replace(tags[0], () => inline);
+}
+
+// The page's own comments and the whitespace and names of its scripts are bytes every first visit
+// downloads: they go, with Debian's terser (NODE_PATH=/usr/share/nodejs).
+async function shrink(page) {
+  let minify;
+  try {
+    ({ minify } = createRequire(import.meta.url)("terser"));
+  } catch {
+    throw new Error("terser not found (apt-get install node-terser; NODE_PATH=/usr/share/nodejs)");
+  }
+  const scripts = async (html) => {
+    let out = "";
+    let at = 0;
+    for (const m of html.matchAll(/<script>([\s\S]*?)<\/script>/g)) {
+      const code = (await minify(m[1], { compress: { passes: 2 }, format: { comments: false } })).code;
+      out += html.slice(at, m.index) + inlineScript(code, "the page's script");
+      at = m.index + m[0].length;
+    }
+    return out + html.slice(at);
+  };
+  return {
+    page: await scripts(
+      page
+        .replace(/<!--[\s\S]*?-->\n?/g, "")
+        .replace(/<style>[\s\S]*?<\/style>/g, (style) => style.replace(/\/\*[\s\S]*?\*\/\n?/g, "")),
+    ),
+    before: await scripts(BEFORE),
+  };
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === path.resolve(new URL(import.meta.url).pathname)) {
@@ -124,7 +154,8 @@ if (process.argv[1] && path.resolve(process.argv[1]) === path.resolve(new URL(im
       readFile(loaderFile, "utf8"),
       readFile(wasmFile),
     ]);
-    await writeFile(out, assemble(page, loader, wasm));
+    const small = await shrink(page);
+    await writeFile(out, assemble(small.page, loader, wasm, small.before));
   } catch (e) {
     console.error(`page: ${e.message}`);
     process.exit(1);
