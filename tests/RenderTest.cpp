@@ -701,6 +701,46 @@ TEST(TextTest, AlignsInsideTheBox) {
     EXPECT_EQ(left.w, right.w);
 }
 
+// What a redraw leaves to be painted is told by the reach of a text and, tighter, by its ink: every pixel
+// drawText paints lies in both, whatever the alignment, wrapping, shrinking, accents or fractional place.
+TEST(TextTest, ReachAndInkHoldEveryPixelDrawn) {
+    const struct {
+        const char* text;
+        float x, y, w, h, size;
+        gfx::HAlign halign;
+        gfx::VAlign valign;
+        bool wrap;
+    } cases[] = {
+        {"Classement final", 10.5f, 8.25f, 380, 90, 70, gfx::HAlign::Center, gfx::VAlign::Middle, true},
+        {"Ulysse : 10\nJean-Christophe : 10\nZoé : 10\nÉLÉONORE : 8", 3.75f, 2, 390, 290, 60,
+         gfx::HAlign::Center, gfx::VAlign::Middle, false},
+        {"Passe le téléphone au joueur dont le nom est en haut.\n\nIl touche la carte.", 20, 30.6f, 260, 250,
+         34, gfx::HAlign::Left, gfx::VAlign::Top, true},
+        {"Å Ç Ê ÿ gjpq", 0.4f, 0.7f, 120, 60, 48, gfx::HAlign::Right, gfx::VAlign::Bottom, true},
+        {"Un texte bien trop long pour sa boîte, qui rétrécit", 15, 200, 150, 40, 60, gfx::HAlign::Center,
+         gfx::VAlign::Middle, true},
+        {"Zoé 👍🏽 محمد", 30, 320, 300, 60, 40, gfx::HAlign::Left, gfx::VAlign::Middle, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        gfx::TextStyle st = style(c.size, 10, c.wrap);
+        st.halign = c.halign, st.valign = c.valign;
+        Framebuffer fb = filled(420, 400, kBlack);
+        const Framebuffer before = fb;
+        gfx::drawText(fb, fb.bounds(), c.x, c.y, c.w, c.h, c.text, st);
+        const auto diff = changed(fb, before);
+        ASSERT_FALSE(diff.empty());
+        const IRect reach = gfx::textReach(c.x, c.y, c.w, c.h, c.text, st);
+        std::vector<IRect> ink;
+        gfx::textInk(c.x, c.y, c.w, c.h, c.text, st, ink);
+        for (auto [x, y] : diff) {
+            ASSERT_TRUE(inside(reach, x, y)) << x << "," << y;
+            ASSERT_TRUE(std::any_of(ink.begin(), ink.end(), [&](const IRect& r) { return inside(r, x, y); }))
+                << x << "," << y;
+        }
+    }
+}
+
 // Layouts are kept from one draw to the next: each change of the text, the box or the sizing style
 // draws what a thread that never drew before draws (a fresh thread has nothing kept).
 TEST(TextTest, KeptLayoutsFollowEveryChange) {

@@ -71,6 +71,11 @@ TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, 
                  std::string_view utf8, const TextStyle& style);
 // A box holding every pixel drawText may paint with the same arguments (empty: none).
 IRect textReach(float x, float y, float w, float h, std::string_view utf8, const TextStyle& style);
+// Tighter: boxes of the glyphs' ink, about one a line, that hold every pixel drawText may paint with the
+// same arguments, appended to `out`. False when a run another font draws leaves its ink unknown (then
+// only textReach holds it).
+bool textInk(float x, float y, float w, float h, std::string_view utf8, const TextStyle& style,
+             std::vector<IRect>& out);
 
 enum class Icon {
     Tick,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/base/Utf8.h"
@@ -522,49 +523,113 @@ IRect textReach(float x, float y, float w, float h, std::string_view utf8, const
     return all;
 }
 
-TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h,
-                 std::string_view utf8, const TextStyle& style) {
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return {};
+namespace {
+// Where drawText puts each item of the lines that may reach rows [top, bottom): `visit(with, item, pen,
+// baseline)` for each, the pen where the item starts. The drawing and the ink of a text place items so
+// (one copy of the walk, for a smaller phone build).
+using ItemVisit = void (*)(void* with, const Item& it, float pen, int baseline);
+[[gnu::noinline]] void placeItems(const LaidText& text, float x, float y, float w, float h,
+                                  const TextStyle& style, int top, int bottom, ItemVisit visit, void* with) {
     const FontFace& face = FontFace::text();
-    const LaidText& text = laidOut(utf8, w, h, style);
     const std::vector<Item>& items = text.items;
     const Laid& laid = text.laid;
-    if (laid.lines.empty() || style.color.a == 0) return laid.fit;
-    // Text never spills out of its box.
-    const IRect area = detail::pixelBox(x, y, w, h, intersect(clip, fb.bounds()));
-    if (area.empty()) return laid.fit;
-
     const float size = laid.fit.size, scale = face.scaleForHeight(size);
     const float lineStep = size * spacingOf(style);
-    const float top = firstLineTop(y, h, laid.fit.height, style.valign);
-
+    const float first = firstLineTop(y, h, laid.fit.height, style.valign);
     for (std::size_t k = 0; k < laid.lines.size(); ++k) {
         const Line& line = laid.lines[k];
-        const float lineTop = top + float(k) * lineStep;
+        const float lineTop = first + float(k) * lineStep;
         // Accents over capitals and some descenders reach outside ascent..descent: half a size of slack,
         // so that a clip cutting through a line draws the same pixels as a whole redraw.
-        if (lineTop - size * 0.5f >= float(area.y + area.h) || lineTop + size * 1.5f <= float(area.y))
-            continue;
+        if (lineTop - size * 0.5f >= float(bottom) || lineTop + size * 1.5f <= float(top)) continue;
         const int baseline = int(std::lround(lineTop + float(face.ascent()) * scale));
         const float lw = line.width * scale;
         float pen = lineStart(x, w, lw, style.halign);
         for (std::size_t i = line.begin; i < line.end; ++i) {
             const Item& it = items[i];
             if (i > line.begin) pen += float(it.kern) * scale;
+            visit(with, it, pen, baseline);
+            pen += float(it.advance) * scale;
+        }
+    }
+}
+
+template <class Visit>
+void placeItems(const LaidText& text, float x, float y, float w, float h, const TextStyle& style, int top,
+                int bottom, Visit&& visit) {
+    using V = std::remove_reference_t<Visit>;
+    placeItems(
+        text, x, y, w, h, style, top, bottom,
+        [](void* with, const Item& it, float pen, int baseline) {
+            (*static_cast<V*>(with))(it, pen, baseline);
+        },
+        &visit);
+}
+
+// A glyph's bitmap at a pen position (a subpixel offset of the whole pixel `px`).
+const GlyphBitmap& glyphAt(const Item& it, float scale, float pen, int& px) {
+    const float fx = std::floor(pen);
+    int sub = int(std::lround((pen - fx) * FontFace::kSubpixels));
+    px = int(fx);
+    if (sub == FontFace::kSubpixels) sub = 0, ++px;
+    return FontFace::text().bitmap(it.glyph, scale, sub);
+}
+} // namespace
+
+TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, float h,
+                 std::string_view utf8, const TextStyle& style) {
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return {};
+    const FontFace& face = FontFace::text();
+    const LaidText& text = laidOut(utf8, w, h, style);
+    const Laid& laid = text.laid;
+    if (laid.lines.empty() || style.color.a == 0) return laid.fit;
+    // Text never spills out of its box.
+    const IRect area = detail::pixelBox(x, y, w, h, intersect(clip, fb.bounds()));
+    if (area.empty()) return laid.fit;
+    const float scale = face.scaleForHeight(laid.fit.size);
+    placeItems(
+        text, x, y, w, h, style, area.y, area.y + area.h, [&](const Item& it, float pen, int baseline) {
             if (it.kind == Kind::Run &&
                 !detail::drawFallbackRun(fb, area, it.run, float(face.unitsPerEm()) * scale, pen, baseline,
                                          style.color)) {
                 blitGlyph(fb, area, face.bitmap(0, scale, 0), int(std::floor(pen)), baseline, style.color);
             } else if (it.kind == Kind::Glyph) {
-                const float fx = std::floor(pen);
-                int sub = int(std::lround((pen - fx) * FontFace::kSubpixels)), px = int(fx);
-                if (sub == FontFace::kSubpixels) sub = 0, ++px;
-                blitGlyph(fb, area, face.bitmap(it.glyph, scale, sub), px, baseline, style.color);
+                int px = 0;
+                const GlyphBitmap& g = glyphAt(it, scale, pen, px);
+                blitGlyph(fb, area, g, px, baseline, style.color);
             }
-            pen += float(it.advance) * scale;
-        }
-    }
+        });
     return laid.fit;
+}
+
+bool textInk(float x, float y, float w, float h, std::string_view utf8, const TextStyle& style,
+             std::vector<IRect>& out) {
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return true;
+    const LaidText& text = laidOut(utf8, w, h, style);
+    if (text.laid.lines.empty() || style.color.a == 0) return true;
+    for (const Item& it : text.items)
+        if (it.kind == Kind::Run) return false; // another font draws it its own way
+    constexpr int kFar = 1 << 30;
+    const IRect box = detail::pixelBox(x, y, w, h, {-kFar / 2, -kFar / 2, kFar, kFar});
+    if (box.empty()) return true;
+    const float scale = FontFace::text().scaleForHeight(text.laid.fit.size);
+    // One box a baseline, grown glyph by glyph, then kept to the text's box.
+    const std::size_t from = out.size();
+    int lineBase = 0;
+    placeItems(text, x, y, w, h, style, -kFar, kFar, [&](const Item& it, float pen, int baseline) {
+        if (it.kind != Kind::Glyph || !(std::fabs(pen) < float(kFar))) return;
+        int px = 0;
+        const GlyphBitmap& g = glyphAt(it, scale, pen, px);
+        if (g.w <= 0 || g.h <= 0) return;
+        const IRect r{px + g.x0, baseline + g.y0, g.w, g.h};
+        if (out.size() == from || baseline != lineBase)
+            out.push_back(r), lineBase = baseline;
+        else
+            out.back() = unite(out.back(), r);
+    });
+    for (std::size_t k = from; k < out.size(); ++k)
+        out[k] = intersect(out[k], box);
+    return true;
 }
 
 } // namespace gfx
