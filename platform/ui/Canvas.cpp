@@ -241,25 +241,19 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
                 drawLayer(fb, order[first], part, ring);
             return;
         }
-        // The element's rectangle joins those it overlaps; what was not painted yet in their union
-        // takes the part's colour first.
-        gfx::IRect grown = in;
-        std::vector<gfx::IRect>& merged = merged_;
-        merged.clear();
-        for (bool more = true; more;) {
-            more = false;
-            for (std::size_t k = 0; k < painted.size(); ++k)
-                if (!gfx::intersect(painted[k], grown).empty()) {
-                    grown = gfx::unite(grown, painted[k]);
-                    merged.push_back(painted[k]);
-                    painted[k] = painted.back(), painted.pop_back();
-                    more = true;
-                    break;
-                }
+        // Each box the element paints in (the lines of a text, or its whole rectangle) joins the painted
+        // boxes it overlaps; what was not painted yet in their union takes the part's colour first.
+        std::vector<gfx::IRect>& inks = inks_;
+        l.inks(part, scale_, ring, inks);
+        for (const gfx::IRect& ink : inks) {
+            gfx::IRect grown = ink;
+            std::vector<gfx::IRect>& merged = merged_;
+            merged.clear();
+            joinOverlapping(grown, painted, &merged);
+            fillAround(fb, grown, merged, colour);
+            painted.push_back(grown);
+            drawLayer(fb, l, ink, ring);
         }
-        fillAround(fb, grown, merged, colour);
-        painted.push_back(grown);
-        drawLayer(fb, l, in, ring);
     }
     fillAround(fb, part, painted, colour);
 }
@@ -307,6 +301,42 @@ gfx::IRect Canvas::Layer::opaqueSpan(const gfx::IRect& part, float scale) const 
     if (bar || area.y > part.y || area.y + area.h < part.y + part.h) return {};
     const gfx::IRect span = gfx::intersect(e->opaqueSpan(part, scale), area);
     return span.empty() ? gfx::IRect{} : span;
+}
+
+// `box` grows into the union of it and the boxes of `boxes` it overlaps, until it overlaps none; those
+// leave `boxes` (into `taken`, when given).
+void Canvas::joinOverlapping(gfx::IRect& box, std::vector<gfx::IRect>& boxes,
+                             std::vector<gfx::IRect>* taken) {
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t k = 0; k < boxes.size(); ++k)
+            if (!gfx::intersect(boxes[k], box).empty()) {
+                box = gfx::unite(box, boxes[k]);
+                if (taken) taken->push_back(boxes[k]);
+                boxes[k] = boxes.back(), boxes.pop_back();
+                more = true;
+                break;
+            }
+    }
+}
+
+void Canvas::Layer::inks(const gfx::IRect& part, float scale, const Element* ring,
+                         std::vector<gfx::IRect>& out) const {
+    out.clear();
+    const gfx::IRect whole = reach(part, scale, ring);
+    if (whole.empty()) return;
+    if (bar || e == ring) return out.push_back(whole);
+    static thread_local std::vector<gfx::IRect> boxes;
+    boxes.clear();
+    e->inkBoxes(scale, boxes);
+    // Two pixels of slack, as for the whole box; boxes that overlap are drawn as one, so that no pixel
+    // is drawn twice.
+    for (gfx::IRect b : boxes) {
+        b = gfx::intersect({b.x - 2, b.y - 2, b.w + 4, b.h + 4}, whole);
+        if (b.empty()) continue;
+        joinOverlapping(b, out, nullptr);
+        out.push_back(b);
+    }
 }
 
 gfx::IRect Canvas::Layer::reach(const gfx::IRect& part, float scale, const Element* ring) const {

@@ -93,7 +93,12 @@ class Canvas {
         }
         // The pixels of `part` the element may paint (its focus ring included), with two pixels of slack.
         gfx::IRect reach(const gfx::IRect& part, float scale, const Element* ring) const;
+        // The same pixels in disjoint boxes, tighter where the element says where its ink is.
+        void inks(const gfx::IRect& part, float scale, const Element* ring,
+                  std::vector<gfx::IRect>& out) const;
     };
+    static void joinOverlapping(gfx::IRect& box, std::vector<gfx::IRect>& boxes,
+                                std::vector<gfx::IRect>* taken);
     void collect(const Element& e, const gfx::IRect& area, std::vector<Layer>& out) const;
     void drawLayer(gfx::Framebuffer& fb, const Layer& l, const gfx::IRect& part, const Element* ring) const;
     void drawScrollBar(gfx::Framebuffer& fb, const gfx::IRect& clip, const Element& e) const;
@@ -105,7 +110,7 @@ class Canvas {
     int pw_ = int(base::kDesignWidth), ph_ = int(base::kDesignHeight);
     float dw_ = base::kDesignWidth, dh_ = base::kDesignHeight, scale_ = 1, ppc_ = 1;
     gfx::IRect dirtyPx_{};
-    std::vector<gfx::IRect> painted_, merged_; // reused by drawPart
+    std::vector<gfx::IRect> painted_, merged_, inks_; // reused by drawPart
     std::weak_ptr<Element> ring_;
     int walking_ = 0;
     bool occlusion_ = true;

@@ -308,6 +308,11 @@ gfx::IRect Element::paintBox(float s) const {
     return paintsShape() ? pixelRect(s) : gfx::IRect{};
 }
 
+void Element::inkBoxes(float s, std::vector<gfx::IRect>& out) const {
+    const gfx::IRect box = paintBox(s);
+    if (!box.empty()) out.push_back(box);
+}
+
 gfx::IRect Element::opaqueSpan(const gfx::IRect& band, float s) const {
     return fillSpan(color_, band, s);
 }

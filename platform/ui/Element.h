@@ -114,6 +114,9 @@ class Element : public std::enable_shared_from_this<Element> {
     virtual bool plainFill(const gfx::IRect& part, float scale, gfx::RGBA& fill) const;
     // A box holding every pixel draw() may paint, within the element's pixels.
     virtual gfx::IRect paintBox(float scale) const;
+    // Boxes that together hold every pixel draw() may paint, tighter than paintBox() where that pays (the
+    // lines of a text), appended to `out`; they may overlap.
+    virtual void inkBoxes(float scale, std::vector<gfx::IRect>& out) const;
 
   protected:
     virtual ElementPtr cloneSelf() const;

@@ -48,6 +48,16 @@ gfx::IRect Label::paintBox(float s) const {
                                          text_, styleOf(look_, s, canvas() ? canvas()->minTextSize() : 0.f)));
 }
 
+void Label::inkBoxes(float s, std::vector<gfx::IRect>& out) const {
+    if (typeid(*this) != typeid(Label) || paintsShape()) return Element::inkBoxes(s, out);
+    if (text_.empty()) return;
+    Rect r = rect();
+    float p = look_.padding;
+    if (!gfx::textInk((r.x + p) * s, (r.y + p) * s, (r.w - 2 * p) * s, (r.h - 2 * p) * s, text_,
+                      styleOf(look_, s, canvas() ? canvas()->minTextSize() : 0.f), out))
+        Element::inkBoxes(s, out);
+}
+
 void Label::copyLabelTo(Label& o) const {
     copyBaseTo(o);
     o.text_ = text_;

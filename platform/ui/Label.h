@@ -19,6 +19,7 @@ class Label : public Element {
     gfx::TextFit fit() const;
     void draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float scale) const override;
     gfx::IRect paintBox(float scale) const override;
+    void inkBoxes(float scale, std::vector<gfx::IRect>& out) const override;
 
   protected:
     ElementPtr cloneSelf() const override;
