@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/base/DesignSize.h"
+#include "platform/render/Blend.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Tree.h"
 
@@ -158,6 +159,7 @@ gfx::IRect Canvas::draw(gfx::Framebuffer& fb) {
     // show only inside it), and a scrolling container's bar after its children.
     std::vector<Layer> order;
     collect(*root_, fb.bounds(), order);
+    inkStore_.clear();
     skipped_ = 0;
     if (!occlusion_) {
         gfx::clear(fb, clip, background);
@@ -169,9 +171,27 @@ gfx::IRect Canvas::draw(gfx::Framebuffer& fb) {
     // cover the whole area. In each band the last element whose own fill covers the band hides
     // everything before it, the background too; elements wholly outside the band are not asked to draw
     // (an element paints inside its rectangle only; two pixels of slack for rounding).
+    // Under a shade over the whole area, bands are also cut where a wide shape's cover changes (its top,
+    // bottom and the ends of its corners): a card then covers whole bands rather than the middle rows of
+    // a band it starts in, and the shade is worked into the colour of its fill. With no shade to blend,
+    // more bands would only cost more.
     constexpr int kBandRows = 160;
-    for (int y = clip.y; y < clip.y + clip.h; y += kBandRows)
-        drawPart(fb, order, {clip.x, y, clip.w, std::min(kBandRows, clip.y + clip.h - y)}, ring, 0);
+    std::vector<int>& cuts = cuts_;
+    cuts.clear();
+    const bool shaded = std::any_of(order.begin(), order.end(), [&](const Layer& l) {
+        gfx::RGBA fill;
+        return l.plainFill(clip, scale_, ring, fill) && fill.a > 0 && fill.a < 255;
+    });
+    for (const Layer& l : order)
+        if (shaded && !l.bar && l.e->pixelRect(scale_).w * 3 >= clip.w) l.e->coverRows(scale_, cuts);
+    const int bottom = clip.y + clip.h;
+    cuts.push_back(bottom);
+    std::sort(cuts.begin(), cuts.end());
+    for (int y = clip.y; y < bottom;) {
+        const int next = std::min(y + kBandRows, *std::upper_bound(cuts.begin(), cuts.end(), y));
+        drawPart(fb, order, {clip.x, y, clip.w, next - y}, ring, 0);
+        y = next;
+    }
     return clip;
 }
 
@@ -229,9 +249,11 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
         const gfx::IRect in = l.reach(part, scale_, ring);
         if (in.empty()) continue;
         if (l.plainFill(part, scale_, ring, fill)) {
-            for (const gfx::IRect& r : painted)
-                drawLayer(fb, l, r, ring);
-            if (fill.a > 0) colour = gfx::over(colour, fill);
+            if (fill.a > 0) {
+                for (const gfx::IRect& r : painted)
+                    shadeOver(fb, r, fill);
+                colour = gfx::over(colour, fill);
+            }
             if (painted.empty()) ++skipped_;
             continue;
         }
@@ -244,7 +266,7 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
         // Each box the element paints in (the lines of a text, or its whole rectangle) joins the painted
         // boxes it overlaps; what was not painted yet in their union takes the part's colour first.
         std::vector<gfx::IRect>& inks = inks_;
-        l.inks(part, scale_, ring, inks);
+        inksOf(l, part, ring, inks);
         for (const gfx::IRect& ink : inks) {
             gfx::IRect grown = ink;
             std::vector<gfx::IRect>& merged = merged_;
@@ -256,6 +278,12 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
         }
     }
     fillAround(fb, part, painted, colour);
+}
+
+// What a plain fill of `fill` draws over `r`: the fill blended over every pixel.
+void Canvas::shadeOver(gfx::Framebuffer& fb, const gfx::IRect& r, gfx::RGBA fill) {
+    for (int y = r.y; y < r.y + r.h; ++y)
+        gfx::detail::blendSpan(gfx::detail::pixelAt(fb, r.x, y), r.w, fill, fill.a);
 }
 
 // `area` in one colour but for the disjoint rectangles `holes` inside it: in bands of rows cut at the
@@ -320,22 +348,30 @@ void Canvas::joinOverlapping(gfx::IRect& box, std::vector<gfx::IRect>& boxes,
     }
 }
 
-void Canvas::Layer::inks(const gfx::IRect& part, float scale, const Element* ring,
-                         std::vector<gfx::IRect>& out) const {
+void Canvas::inksOf(const Layer& l, const gfx::IRect& part, const Element* ring,
+                    std::vector<gfx::IRect>& out) {
     out.clear();
-    const gfx::IRect whole = reach(part, scale, ring);
+    const gfx::IRect whole = l.reach(part, scale_, ring);
     if (whole.empty()) return;
-    if (bar || e == ring) return out.push_back(whole);
-    static thread_local std::vector<gfx::IRect> boxes;
-    boxes.clear();
-    e->inkBoxes(scale, boxes);
-    // Two pixels of slack, as for the whole box; boxes that overlap are drawn as one, so that no pixel
-    // is drawn twice.
-    for (gfx::IRect b : boxes) {
-        b = gfx::intersect({b.x - 2, b.y - 2, b.w + 4, b.h + 4}, whole);
-        if (b.empty()) continue;
-        joinOverlapping(b, out, nullptr);
-        out.push_back(b);
+    if (l.bar || l.e == ring) return out.push_back(whole);
+    if (l.inkFrom < 0) {
+        // Two pixels of slack, as for the whole box; boxes that overlap are drawn as one, so that no pixel
+        // is drawn twice.
+        static thread_local std::vector<gfx::IRect> boxes, disjoint;
+        boxes.clear(), disjoint.clear();
+        l.e->inkBoxes(scale_, boxes);
+        for (gfx::IRect b : boxes) {
+            b = {b.x - 2, b.y - 2, b.w + 4, b.h + 4};
+            joinOverlapping(b, disjoint, nullptr);
+            disjoint.push_back(b);
+        }
+        l.inkFrom = int(inkStore_.size()), l.inkCount = int(disjoint.size());
+        for (const gfx::IRect& b : disjoint)
+            inkStore_.push_back(b);
+    }
+    for (int k = l.inkFrom; k < l.inkFrom + l.inkCount; ++k) {
+        const gfx::IRect b = gfx::intersect(inkStore_[std::size_t(k)], whole);
+        if (!b.empty()) out.push_back(b);
     }
 }
 

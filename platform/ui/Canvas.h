@@ -86,6 +86,8 @@ class Canvas {
         gfx::IRect area;
         bool bar;
         gfx::IRect box; // what the element may paint (paintBox), or the container of a bar
+        // Its inkBoxes(), with slack, disjoint, kept in the canvas's store from the first part that asks.
+        mutable int inkFrom = -1, inkCount = 0;
         gfx::IRect opaqueSpan(const gfx::IRect& part, float scale) const;
         bool plainFill(const gfx::IRect& part, float scale, const Element* ring, gfx::RGBA& fill) const;
         bool touches(const gfx::IRect& part, float scale, const Element* ring) const {
@@ -93,15 +95,16 @@ class Canvas {
         }
         // The pixels of `part` the element may paint (its focus ring included), with two pixels of slack.
         gfx::IRect reach(const gfx::IRect& part, float scale, const Element* ring) const;
-        // The same pixels in disjoint boxes, tighter where the element says where its ink is.
-        void inks(const gfx::IRect& part, float scale, const Element* ring,
-                  std::vector<gfx::IRect>& out) const;
     };
+    // The pixels of `part` a layer may paint in disjoint boxes, tighter than its reach where the element
+    // says where its ink is.
+    void inksOf(const Layer& l, const gfx::IRect& part, const Element* ring, std::vector<gfx::IRect>& out);
     static void joinOverlapping(gfx::IRect& box, std::vector<gfx::IRect>& boxes,
                                 std::vector<gfx::IRect>* taken);
     void collect(const Element& e, const gfx::IRect& area, std::vector<Layer>& out) const;
     void drawLayer(gfx::Framebuffer& fb, const Layer& l, const gfx::IRect& part, const Element* ring) const;
     void drawScrollBar(gfx::Framebuffer& fb, const gfx::IRect& clip, const Element& e) const;
+    static void shadeOver(gfx::Framebuffer& fb, const gfx::IRect& r, gfx::RGBA fill);
     static void fillAround(gfx::Framebuffer& fb, const gfx::IRect& area, const std::vector<gfx::IRect>& holes,
                            gfx::RGBA colour);
     void drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, const gfx::IRect& part,
@@ -110,7 +113,8 @@ class Canvas {
     int pw_ = int(base::kDesignWidth), ph_ = int(base::kDesignHeight);
     float dw_ = base::kDesignWidth, dh_ = base::kDesignHeight, scale_ = 1, ppc_ = 1;
     gfx::IRect dirtyPx_{};
-    std::vector<gfx::IRect> painted_, merged_, inks_; // reused by drawPart
+    std::vector<gfx::IRect> painted_, merged_, inks_, inkStore_; // reused by drawPart
+    std::vector<int> cuts_;                                      // reused by draw
     std::weak_ptr<Element> ring_;
     int walking_ = 0;
     bool occlusion_ = true;

@@ -336,14 +336,31 @@ gfx::IRect Element::fillSpan(const Color& fill, const gfx::IRect& band, float s)
     return coverSpan(band, s);
 }
 
+namespace {
+// The radius of a rounded rectangle as the shape is drawn: a radius under half a pixel is square, and
+// never more than half a side.
+float drawnRadius(float radius, float w, float h) {
+    const float rad = std::clamp(radius, 0.f, std::min(w, h) * 0.5f);
+    return rad < 0.5f ? 0 : rad;
+}
+} // namespace
+
+void Element::coverRows(float s, std::vector<int>& rows) const {
+    if (!paintsShape()) return;
+    const Rect r = rect();
+    const float y0 = r.y * s, y1 = (r.y + r.h) * s;
+    if (!(y1 > y0) || !std::isfinite(y0 + y1) || std::abs(y0) > 1e8f || std::abs(y1) > 1e8f) return;
+    const float rad = drawnRadius(radius_ * s, r.w * s, y1 - y0);
+    for (float row : {std::ceil(y0), std::floor(y1), std::ceil(y0 + rad), std::floor(y1 - rad)})
+        rows.push_back(int(row));
+}
+
 gfx::IRect Element::coverSpan(const gfx::IRect& band, float s) const {
     if (band.empty()) return {};
     const Rect r = rect();
     const float x0 = r.x * s, y0 = r.y * s, x1 = (r.x + r.w) * s, y1 = (r.y + r.h) * s;
     if (!(x1 > x0) || !(y1 > y0) || !std::isfinite(x0 + y0 + x1 + y1)) return {};
-    // As the shape is drawn: a radius under half a pixel is square, and never more than half a side.
-    float rad = std::clamp(radius_ * s, 0.f, std::min(x1 - x0, y1 - y0) * 0.5f);
-    if (rad < 0.5f) rad = 0;
+    const float rad = drawnRadius(radius_ * s, x1 - x0, y1 - y0);
     // Whole pixels inside the straight edges have coverage 1; corners are left out: the rectangle
     // minus its corner squares is two rectangles, one tall, one wide.
     gfx::IRect best{};

@@ -117,6 +117,9 @@ class Element : public std::enable_shared_from_this<Element> {
     // Boxes that together hold every pixel draw() may paint, tighter than paintBox() where that pays (the
     // lines of a text), appended to `out`; they may overlap.
     virtual void inkBoxes(float scale, std::vector<gfx::IRect>& out) const;
+    // The pixel rows where coverSpan() of the element's shape starts or stops changing: its top and
+    // bottom, and where its corners end (appended to `rows`; none when it paints no shape).
+    void coverRows(float scale, std::vector<int>& rows) const;
 
   protected:
     virtual ElementPtr cloneSelf() const;
