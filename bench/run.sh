@@ -62,6 +62,8 @@ print(f"{'figure':<100} {'ours':>12} {'anchor':>12} {'ratio':>8}")
 for f in figs:
     r = "-" if f.get("ratio") is None else f"{f['ratio']:.2f}"
     note = f"  ({f['note']})" if f.get("note") else ""
+    if f.get("redrawRatio"):
+        note += f"  (redraw alone {f['redraw']:.2f} ms, {f['redrawRatio']:.2f}x)"
     print(f"{f['figure']:<100} {num(f['ours'], f['unit']):>12} {num(f['anchor'], f['unit']):>12} {r:>8}{note}")
 
 def worst(prefix, suffix):

@@ -9,7 +9,7 @@
 //   - the same, cold, with Chromium's "Fast 3G" and a 4x CPU slowdown;
 //   - every screen state at 1080x2400: full redraw + present, against the same state native (the
 //     figures of StatesBench given with --native FILE), with a note when the canvas is not the
-//     picture native times;
+//     picture native times, and the redraw alone ("redraw", "redrawRatio");
 //   - main-loop wake-ups a second while the countdown runs.
 // Usage: node bench/web_figures.mjs [--native FILE] [--loads N] [--samples N] [--states-only]
 //        [--shots DIR (each state's canvas as PNG, named as StatesBench --shots names them)];
@@ -42,8 +42,8 @@ const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length === 0 ? NaN : s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
-function figure(name, ours, anchor, unit, ratio = anchor ? ours / anchor : null, note) {
-  const o = { figure: name, ours, anchor, ratio, unit };
+function figure(name, ours, anchor, unit, ratio = anchor ? ours / anchor : null, note, extra = {}) {
+  const o = { figure: name, ours, anchor, ratio, unit, ...extra };
   if (note) o.note = note;
   console.log(JSON.stringify(o));
 }
@@ -238,15 +238,20 @@ try {
     };
     // The page clock is coarse (0.1 ms without cross-origin isolation, with jitter): each sample is a
     // loop of frames lasting 40 ms or more, each frame a full redraw and its copy; median of samples.
-    // The fingerprint is the canvas's after the last of them: the picture timed.
+    // Each sample is followed by one of the redraw alone ("redraw" in the figure, beside the copy's
+    // share): what the drawing code costs, apart from a copy of the frame the page cannot avoid.
+    // The fingerprint is the canvas's after the last full frame: the picture timed.
     const measure = async (g, state) => {
-      const [rounds, frame] = await g.page.evaluate((samples) => {
+      const [rounds, alone, frame] = await g.page.evaluate((samples) => {
         brindel.benchFullFrames(5, 0); // warm-up: glyph caches, JIT
         let n = 1;
         while (brindel.benchFullFrames(n, 0) < 40 && n < 1 << 12) n *= 2;
-        const out = [];
-        for (let i = 0; i < samples; ++i) out.push(brindel.benchFullFrames(n, 0) / n);
-        return [out, brindel.canvasFingerprint()];
+        const out = [], redraw = [];
+        for (let i = 0; i < samples; ++i) {
+          redraw.push(brindel.benchFullFrames(n, 1) / n);
+          out.push(brindel.benchFullFrames(n, 0) / n);
+        }
+        return [out, redraw, brindel.canvasFingerprint()];
       }, SAMPLES);
       if (SHOTS) {
         const url = await g.page.evaluate(() => document.getElementById("canvas").toDataURL("image/png"));
@@ -256,8 +261,9 @@ try {
       const n = native.get(state);
       const same = n && n.frame ? frame === n.frame : null;
       const note = same === false ? `not the picture native times (canvas ${frame}, native ${n.frame})` : undefined;
+      const redraw = median(alone);
       figure(`Chromium full redraw + present / native full redraw, ${state}, 1080x2400`, ms, n ? n.ours : null, "ms",
-        n ? ms / n.ours : null, note);
+        n ? ms / n.ours : null, note, { redraw, redrawRatio: n ? redraw / n.ours : null });
     };
     const eight = ["Maximilien-Alexandre", "Jo", "Léa", "Anne-Sophie", "Bartholomé", "Zoé", "Jean-Christophe", "Ulysse"];
     const three = ["Maximilien-Alexandre", "Zoé", "Léa"];
