@@ -162,6 +162,12 @@ TEST(CanvasShadeTest, ShadesWorkedIntoOneColourKeepEveryPixel) {
              e->setPlacement(Placement::fill()), e->setColor(glass), e->setText("Brindel");
              return e;
          }},
+        {"a rich label's lines",
+         [&] {
+             auto e = std::make_shared<ui::RichLabel>("rich");
+             e->setPlacement(Placement::band(900, 400, 60)), e->setText("Maximilien-\nAlexandre et Léa");
+             return e;
+         }},
         {"rounded corners",
          [&] {
              auto e = plain(glass);

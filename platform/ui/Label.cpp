@@ -38,8 +38,7 @@ void Label::draw(gfx::Framebuffer& fb, const gfx::IRect& clip, float s) const {
 }
 
 gfx::IRect Label::paintBox(float s) const {
-    // A kind of label that draws more keeps the whole rectangle.
-    if (typeid(*this) != typeid(Label) || paintsShape()) return pixelRect(s);
+    if (!drawsAsLabel() || paintsShape()) return pixelRect(s);
     if (text_.empty()) return {};
     Rect r = rect();
     float p = look_.padding;
@@ -49,7 +48,7 @@ gfx::IRect Label::paintBox(float s) const {
 }
 
 void Label::inkBoxes(float s, std::vector<gfx::IRect>& out) const {
-    if (typeid(*this) != typeid(Label) || paintsShape()) return Element::inkBoxes(s, out);
+    if (!drawsAsLabel() || paintsShape()) return Element::inkBoxes(s, out);
     if (text_.empty()) return;
     Rect r = rect();
     float p = look_.padding;

@@ -1,6 +1,7 @@
 // A text label. Text is shown literally: names are never read as markup.
 #pragma once
 #include <string>
+#include <typeinfo>
 
 #include "platform/ui/Element.h"
 #include "platform/ui/TextLook.h"
@@ -24,6 +25,9 @@ class Label : public Element {
   protected:
     ElementPtr cloneSelf() const override;
     void copyLabelTo(Label& other) const;
+    // Whether draw() is Label's own: a kind of label that draws more keeps its whole rectangle as its
+    // paint box.
+    virtual bool drawsAsLabel() const { return typeid(*this) == typeid(Label); }
 
   private:
     std::string text_;

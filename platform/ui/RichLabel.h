@@ -11,6 +11,7 @@ class RichLabel : public Label {
 
   protected:
     ElementPtr cloneSelf() const override;
+    bool drawsAsLabel() const override { return typeid(*this) == typeid(RichLabel); }
 };
 
 } // namespace ui
