@@ -1,7 +1,8 @@
 // Browser test of the program carried inside its page (web/page.mjs), in one engine a run
 // (BRINDEL_ENGINE, as phone.test.mjs): a module whose memory holds every byte value, next to the
 // sequences the HTML parser treats apart (NUL, CR, CR LF, "</script", "<!--"), over several parts,
-// comes back byte for byte once the page has compiled and instantiated it.
+// comes back byte for byte once the page has compiled and instantiated it; also where the browser cannot
+// compile a stream (older Safari), from the parts put together.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -56,12 +57,19 @@ const LOADER = `Module.instantiateWasm({}, function (instance) {
   window.__memory = new Uint8Array(instance.exports.m.buffer);
 });`;
 
+const PAGES = {
+  "streamed": "",
+  "put together": "<script>delete WebAssembly.compileStreaming;</script>",
+};
+
 let dir, server, tab;
 
 before(async () => {
   dir = mkdtempSync(path.join(os.tmpdir(), "brindel-program-page-"));
-  const page = '<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script src="x.js"></script></body></html>';
-  writeFileSync(path.join(dir, "index.html"), assemble(page, LOADER, moduleOf(memoryBytes())));
+  for (const [name, first] of Object.entries(PAGES)) {
+    const page = `<!DOCTYPE html><html><head><meta charset="utf-8">${first}</head><body><script src="x.js"></script></body></html>`;
+    writeFileSync(path.join(dir, `${name.replace(" ", "-")}.html`), assemble(page, LOADER, moduleOf(memoryBytes())));
+  }
   ({ server } = await startServer({ root: dir, port: 0 }));
   tab = await openTab(ENGINE, PHONE);
 });
@@ -72,13 +80,15 @@ after(async () => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
-test(`${ENGINE}: the program inside the page comes back byte for byte`, async () => {
-  await tab.goto(`http://127.0.0.1:${server.address().port}/`);
-  await tab.waitFor(() => !!window.__memory, null, "the instance");
-  const expected = Array.from(memoryBytes());
-  const mismatch = await tab.evaluate((want) => {
-    for (let i = 0; i < want.length; ++i) if (window.__memory[i] !== want[i]) return [i, window.__memory[i], want[i]];
-    return null;
-  }, expected);
-  assert.equal(mismatch, null, `first wrong byte [at, got, wanted]: ${mismatch}`);
-});
+for (const name of Object.keys(PAGES)) {
+  test(`${ENGINE}: the program inside the page comes back byte for byte, ${name}`, async () => {
+    await tab.goto(`http://127.0.0.1:${server.address().port}/${name.replace(" ", "-")}.html`);
+    await tab.waitFor(() => !!window.__memory, null, "the instance");
+    const expected = Array.from(memoryBytes());
+    const mismatch = await tab.evaluate((want) => {
+      for (let i = 0; i < want.length; ++i) if (window.__memory[i] !== want[i]) return [i, window.__memory[i], want[i]];
+      return null;
+    }, expected);
+    assert.equal(mismatch, null, `first wrong byte [at, got, wanted]: ${mismatch}`);
+  });
+}
