@@ -160,6 +160,10 @@ gfx::IRect Canvas::draw(gfx::Framebuffer& fb) {
     std::vector<Layer> order;
     collect(*root_, fb.bounds(), order);
     inkStore_.clear();
+    for (Layer& l : order) {
+        const gfx::IRect r = l.e == ring && !l.bar ? l.e->pixelRect(scale_) : l.box;
+        l.reachBox = r.empty() ? gfx::IRect{} : gfx::intersect({r.x - 2, r.y - 2, r.w + 4, r.h + 4}, l.area);
+    }
     skipped_ = 0;
     if (!occlusion_) {
         gfx::clear(fb, clip, background);
@@ -202,6 +206,8 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
     if (part.empty()) return;
     std::size_t first = 0;
     for (std::size_t i = order.size(); i-- > 0;) {
+        const gfx::IRect& r = order[i].reachBox; // what covers the part's rows reaches them all
+        if (r.y > part.y || r.y + r.h < part.y + part.h || !order[i].touches(part)) continue;
         const gfx::IRect span = order[i].opaqueSpan(part, scale_);
         if (span.w == part.w) {
             first = i + 1;
@@ -237,8 +243,8 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
     // such shade to come, the part is filled whole at once: filling around boxes costs more.
     auto shadeAfter = [&](std::size_t i) {
         for (gfx::RGBA fill; ++i < order.size();)
-            if (order[i].touches(part, scale_, ring) && order[i].plainFill(part, scale_, ring, fill) &&
-                fill.a > 0 && fill.a < 255)
+            if (order[i].touches(part) && order[i].plainFill(part, scale_, ring, fill) && fill.a > 0 &&
+                fill.a < 255)
                 return true;
         return false;
     };
@@ -246,7 +252,7 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
     painted.clear();
     for (gfx::RGBA fill; first < order.size(); ++first) {
         const Layer& l = order[first];
-        const gfx::IRect in = l.reach(part, scale_, ring);
+        const gfx::IRect in = l.reach(part);
         if (in.empty()) continue;
         if (l.plainFill(part, scale_, ring, fill)) {
             if (fill.a > 0) {
@@ -351,7 +357,7 @@ void Canvas::joinOverlapping(gfx::IRect& box, std::vector<gfx::IRect>& boxes,
 void Canvas::inksOf(const Layer& l, const gfx::IRect& part, const Element* ring,
                     std::vector<gfx::IRect>& out) {
     out.clear();
-    const gfx::IRect whole = l.reach(part, scale_, ring);
+    const gfx::IRect whole = l.reach(part);
     if (whole.empty()) return;
     if (l.bar || l.e == ring) return out.push_back(whole);
     if (l.inkFrom < 0) {
@@ -375,15 +381,6 @@ void Canvas::inksOf(const Layer& l, const gfx::IRect& part, const Element* ring,
     }
 }
 
-gfx::IRect Canvas::Layer::reach(const gfx::IRect& part, float scale, const Element* ring) const {
-    const gfx::IRect clip = gfx::intersect(area, part);
-    if (clip.empty()) return {};
-    gfx::IRect r = e == ring ? e->pixelRect(scale) : box;
-    if (r.empty()) return {};
-    r = {r.x - 2, r.y - 2, r.w + 4, r.h + 4};
-    return gfx::intersect(r, clip);
-}
-
 bool Canvas::Layer::plainFill(const gfx::IRect& part, float scale, const Element* ring,
                               gfx::RGBA& fill) const {
     if (bar || e == ring) return false;
@@ -394,7 +391,7 @@ bool Canvas::Layer::plainFill(const gfx::IRect& part, float scale, const Element
 
 void Canvas::drawLayer(gfx::Framebuffer& fb, const Layer& l, const gfx::IRect& part,
                        const Element* ring) const {
-    if (!l.touches(part, scale_, ring)) return;
+    if (!l.touches(part)) return;
     const gfx::IRect clip = gfx::intersect(l.area, part);
     if (l.bar) return drawScrollBar(fb, clip, *l.e);
     l.e->draw(fb, clip, scale_);

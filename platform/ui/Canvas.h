@@ -90,11 +90,18 @@ class Canvas {
         mutable int inkFrom = -1, inkCount = 0;
         gfx::IRect opaqueSpan(const gfx::IRect& part, float scale) const;
         bool plainFill(const gfx::IRect& part, float scale, const Element* ring, gfx::RGBA& fill) const;
-        bool touches(const gfx::IRect& part, float scale, const Element* ring) const {
-            return !reach(part, scale, ring).empty();
+        // The pixels the element may paint (its focus ring included), with two pixels of slack, within
+        // `area`: set once a draw.
+        gfx::IRect reachBox{};
+        bool touches(const gfx::IRect& part) const {
+            return reachBox.x < part.x + part.w && part.x < reachBox.x + reachBox.w &&
+                   reachBox.y < part.y + part.h && part.y < reachBox.y + reachBox.h && !reachBox.empty() &&
+                   !part.empty();
         }
-        // The pixels of `part` the element may paint (its focus ring included), with two pixels of slack.
-        gfx::IRect reach(const gfx::IRect& part, float scale, const Element* ring) const;
+        // The pixels of `part` the element may paint.
+        gfx::IRect reach(const gfx::IRect& part) const {
+            return touches(part) ? gfx::intersect(reachBox, part) : gfx::IRect{};
+        }
     };
     // The pixels of `part` a layer may paint in disjoint boxes, tighter than its reach where the element
     // says where its ink is.
