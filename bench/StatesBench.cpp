@@ -4,7 +4,8 @@
 // {"figure", "ours", "anchor", "ratio", "unit"}; bench/run.sh gathers and prints them.
 // At 1080x2400 each state's picture also has its fingerprint ("frame": 32-bit FNV-1a of the RGB bytes), which
 // bench/web_figures.mjs compares with Chromium's canvas at the same state: both time the same picture.
-// Usage: StatesBench [--rounds N] [--only STATE] [--shots DIR (each state at 1080x2400 as PNG)]
+// Usage: StatesBench [--rounds N] [--only STATE] [--size WxH (that size alone)]
+//                   [--shots DIR (each state at 1080x2400 as PNG)]
 //        | --memory (peak memory with a share)
 //        | --countdown-taps W H (where to tap, from the title screen to a countdown)
 #include <png.h>
@@ -312,6 +313,7 @@ int main(int argc, char** argv) {
     settings::setPhoneBuild(true);
     int rounds = 15;
     std::string only, shots;
+    std::vector<Size> sizes = {Size{720, 1280}, Size{1080, 2400}, Size{1440, 3200}};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc)
@@ -320,19 +322,23 @@ int main(int argc, char** argv) {
             only = argv[++i];
         else if (a == "--shots" && i + 1 < argc)
             shots = argv[++i];
+        else if (Size z{}; a == "--size" && i + 1 < argc &&
+                           std::sscanf(argv[++i], "%dx%d", &z.w, &z.h) == 2 && z.w > 0 && z.h > 0)
+            sizes = {z};
         else if (a == "--memory")
             return memoryFigure();
         else if (a == "--countdown-taps" && i + 2 < argc)
             return countdownTaps(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
         else {
-            std::cerr << "usage: StatesBench [--rounds N] [--only STATE] [--shots DIR] | --memory | "
-                         "--countdown-taps W H\n";
+            std::cerr
+                << "usage: StatesBench [--rounds N] [--only STATE] [--size WxH] [--shots DIR] | --memory | "
+                   "--countdown-taps W H\n";
             return 2;
         }
     }
     for (const State& s : states()) {
         if (!only.empty() && only != s.name) continue;
-        for (Size size : {Size{720, 1280}, Size{1080, 2400}, Size{1440, 3200}})
+        for (Size size : sizes)
             redrawFigures(s, size, rounds, shots);
     }
     if (only.empty()) shareFigures(rounds);

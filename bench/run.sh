@@ -33,7 +33,7 @@ if [ "$native_only" = 0 ]; then
     echo "bench: desktop countdown wake-ups (Xvfb)..." >&2
     bench/desktop_wakeups.sh >>"$out/native.jsonl" || echo "bench: desktop wake-ups unavailable" >&2
     echo "bench: phone build figures (Chromium)..." >&2
-    bench/web_figures.sh --native "$out/native.jsonl" >"$out/web.jsonl" || echo "bench: phone build figures unavailable" >&2
+    bench/web_figures.sh --native "$out/native.jsonl" --native-bin "$PWD/$BIN/StatesBench" >"$out/web.jsonl" || echo "bench: phone build figures unavailable" >&2
     echo "bench: phone build frames in Chromium, Firefox ESR and WebKit..." >&2
     bench/web_engines.sh --jsonl >>"$out/web.jsonl" || echo "bench: phone build frames per engine unavailable" >&2
 fi

@@ -11,7 +11,11 @@
 //     figures of StatesBench given with --native FILE), with a note when the canvas is not the
 //     picture native times, and the redraw alone ("redraw", "redrawRatio");
 //   - main-loop wake-ups a second while the countdown runs.
-// Usage: node bench/web_figures.mjs [--native FILE] [--loads N] [--samples N] [--states-only]
+// With --native-bin (StatesBench), each state's native figure is measured again just before and just
+// after Chromium's, the mean of the two its anchor: both sides of a ratio meet the same load of a
+// shared machine, where the figures of a run of StatesBench minutes before would not.
+// Usage: node bench/web_figures.mjs [--native FILE] [--native-bin STATESBENCH] [--loads N] [--samples N]
+//        [--states-only]
 //        [--shots DIR (each state's canvas as PNG, named as StatesBench --shots names them)];
 // bench/web_figures.sh builds first.
 import { execFileSync } from "node:child_process";
@@ -36,6 +40,7 @@ const LOADS = Number(opt("--loads", 7));
 const NATIVE = opt("--native", "");
 const SAMPLES = Number(opt("--samples", 15));
 const SHOTS = opt("--shots", "");
+const NATIVE_BIN = opt("--native-bin", "");
 const STATES_ONLY = args.includes("--states-only");
 
 const median = (xs) => {
@@ -241,8 +246,12 @@ try {
     // Each sample is followed by one of the redraw alone ("redraw" in the figure, beside the copy's
     // share): what the drawing code costs, apart from a copy of the frame the page cannot avoid.
     // The fingerprint is the canvas's after the last full frame: the picture timed.
-    const measure = async (g, state) => {
-      const [rounds, alone, frame] = await g.page.evaluate((samples) => {
+    const nativeNow = (state) => {
+      const out = execFileSync(NATIVE_BIN, ["--only", state, "--size", "1080x2400", "--rounds", "15"], { encoding: "utf8" });
+      return JSON.parse(out.split("\n").find((l) => l.startsWith("{")));
+    };
+    const sample = (g) =>
+      g.page.evaluate((samples) => {
         brindel.benchFullFrames(5, 0); // warm-up: glyph caches, JIT
         let n = 1;
         while (brindel.benchFullFrames(n, 0) < 40 && n < 1 << 12) n *= 2;
@@ -253,17 +262,21 @@ try {
         }
         return [out, redraw, brindel.canvasFingerprint()];
       }, SAMPLES);
+    const measure = async (g, state) => {
+      const before = NATIVE_BIN ? nativeNow(state) : null;
+      const [rounds, alone, frame] = await sample(g);
+      const n = NATIVE_BIN ? nativeNow(state) : native.get(state);
       if (SHOTS) {
         const url = await g.page.evaluate(() => document.getElementById("canvas").toDataURL("image/png"));
         writeFileSync(path.join(SHOTS, `${state}.png`), Buffer.from(url.split(",")[1], "base64"));
       }
       const ms = median(rounds);
-      const n = native.get(state);
+      const redraw = median(alone);
       const same = n && n.frame ? frame === n.frame : null;
       const note = same === false ? `not the picture native times (canvas ${frame}, native ${n.frame})` : undefined;
-      const redraw = median(alone);
-      figure(`Chromium full redraw + present / native full redraw, ${state}, 1080x2400`, ms, n ? n.ours : null, "ms",
-        n ? ms / n.ours : null, note, { redraw, redrawRatio: n ? redraw / n.ours : null });
+      const anchor = n ? (before ? (before.ours + n.ours) / 2 : n.ours) : null;
+      figure(`Chromium full redraw + present / native full redraw, ${state}, 1080x2400`, ms, anchor, "ms",
+        anchor ? ms / anchor : null, note, { redraw, redrawRatio: anchor ? redraw / anchor : null });
     };
     const eight = ["Maximilien-Alexandre", "Jo", "Léa", "Anne-Sophie", "Bartholomé", "Zoé", "Jean-Christophe", "Ulysse"];
     const three = ["Maximilien-Alexandre", "Zoé", "Léa"];
