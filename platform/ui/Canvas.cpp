@@ -201,6 +201,7 @@ gfx::IRect Canvas::draw(gfx::Framebuffer& fb) {
 
 // One part of a band: drawn from the last element that covers it. A card narrower than the screen
 // covers the middle of its bands: the sides are drawn as parts of their own, the middle from the card.
+// A side is cut again where something covers most of it (the edge of a card under the card).
 void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, const gfx::IRect& part,
                       const Element* ring, int depth) {
     if (part.empty()) return;
@@ -213,11 +214,11 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
             first = i + 1;
             break;
         }
-        if (depth == 0 && span.w * 3 >= part.w) {
-            drawPart(fb, order, {part.x, part.y, span.x - part.x, part.h}, ring, 1);
+        if (depth == 0 ? span.w * 3 >= part.w : depth < 3 && span.w * 4 >= part.w * 3) {
+            drawPart(fb, order, {part.x, part.y, span.x - part.x, part.h}, ring, depth + 1);
             drawPart(fb, order, {span.x + span.w, part.y, part.x + part.w - span.x - span.w, part.h}, ring,
-                     1);
-            drawPart(fb, order, span, ring, 1);
+                     depth + 1);
+            drawPart(fb, order, span, ring, depth + 1);
             return;
         }
     }
