@@ -256,33 +256,30 @@ inline void blendMaskScalar(uint8_t* p, const uint8_t* cov, int n, RGBA c) {
         if (const unsigned k = cov[i]) blendPixel(p + 4 * i, c, div255(k * c.a));
 }
 
-// The same, four pixels at a time where the build has vectors: each pixel's opacity div255(k * c.a) is
-// spread over its four 16-bit lanes and blended as in blendSpan (opacity 0 leaves an opaque pixel as it
-// was, 255 gives the colour). Four pixels with no coverage are skipped; a group over a translucent
-// pixel takes the scalar path.
-inline void blendMask(uint8_t* p, const uint8_t* cov, int n, RGBA c) {
-    int i = 0;
+// Colour `c` through four coverage bytes over four pixels, with vectors where the build has them: each
+// pixel's opacity div255(k * c.a) is spread over its four 16-bit lanes and blended as in blendSpan
+// (opacity 0 leaves an opaque pixel as it was, 255 gives the colour). Four pixels over a translucent one
+// take the scalar path, as every group does in a build without vectors. The constants are made once for
+// many groups.
+struct MaskBlend {
+    RGBA c;
+    bool opaque; // an opaque colour: a pixel's opacity is its coverage with no scaling
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), amask = _mm_set1_epi32(int(0xFF000000u));
-    const __m128i full = _mm_set1_epi16(255), round = _mm_set1_epi16(128), ca = _mm_set1_epi16(short(c.a));
-    const __m128i src = _mm_set_epi16(255, c.b, c.g, c.r, 255, c.b, c.g, c.r);
-    // An opaque colour: full ink is the colour itself, and each pixel's opacity is its coverage.
-    const bool opaque = c.a == 255;
-    const __m128i solid = _mm_packus_epi16(src, src);
-    for (; i + 4 <= n; i += 4) {
-        uint32_t k4;
-        std::memcpy(&k4, cov + i, 4);
-        if (k4 == 0) continue;
-        uint8_t* q = p + 4 * i;
-        if (opaque && k4 == 0xFFFFFFFFu) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), solid);
-            continue;
-        }
+    __m128i zero, amask, full, round, m257, ca, src, solid;
+    explicit MaskBlend(RGBA col)
+        : c(col), opaque(col.a == 255), zero(_mm_setzero_si128()), amask(_mm_set1_epi32(int(0xFF000000u))),
+          full(_mm_set1_epi16(255)), round(_mm_set1_epi16(128)), m257(_mm_set1_epi16(257)),
+          ca(_mm_set1_epi16(short(col.a))),
+          src(_mm_set_epi16(255, col.b, col.g, col.r, 255, col.b, col.g, col.r)),
+          solid(_mm_packus_epi16(src, src)) {}
+    // Four pixels of full ink in an opaque colour.
+    void solid4(uint8_t* q) const {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), solid);
+    }
+    void blend4(uint8_t* q, uint32_t k4) const {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, amask), amask)) != 0xFFFF) {
-            blendMaskScalar(q, cov + i, 4, c);
-            continue;
-        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, amask), amask)) != 0xFFFF)
+            return scalar4(q, k4);
         __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(k4)), zero);
         if (!opaque) {
             a = _mm_add_epi16(_mm_mullo_epi16(a, ca), round);
@@ -294,31 +291,24 @@ inline void blendMask(uint8_t* p, const uint8_t* cov, int n, RGBA c) {
                                    _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), _mm_sub_epi16(full, alo)));
         __m128i hi = _mm_add_epi16(_mm_mullo_epi16(src, ahi),
                                    _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), _mm_sub_epi16(full, ahi)));
-        lo = _mm_add_epi16(lo, round), hi = _mm_add_epi16(hi, round);
-        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        // (y + (y >> 8)) >> 8 is (y * 257) >> 16 for every 16-bit y: one multiply for three steps.
+        lo = _mm_mulhi_epu16(_mm_add_epi16(lo, round), m257),
+        hi = _mm_mulhi_epu16(_mm_add_epi16(hi, round), m257);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(lo, hi));
     }
 #elif defined(__wasm_simd128__)
-    const v128_t full = wasm_i16x8_splat(255), round = wasm_i16x8_splat(128),
-                 ca = wasm_i16x8_splat(short(c.a));
-    const v128_t src = wasm_i16x8_make(c.r, c.g, c.b, 255, c.r, c.g, c.b, 255);
-    const bool opaque = c.a == 255;
-    const v128_t solid = wasm_u8x16_narrow_i16x8(src, src);
-    for (; i + 4 <= n; i += 4) {
-        uint32_t k4;
-        std::memcpy(&k4, cov + i, 4);
-        if (k4 == 0) continue;
-        uint8_t* q = p + 4 * i;
-        if (opaque && k4 == 0xFFFFFFFFu) {
-            wasm_v128_store(q, solid);
-            continue;
-        }
+    v128_t full, round, ca, src, solid;
+    explicit MaskBlend(RGBA col)
+        : c(col), opaque(col.a == 255), full(wasm_i16x8_splat(255)), round(wasm_i16x8_splat(128)),
+          ca(wasm_i16x8_splat(short(col.a))),
+          src(wasm_i16x8_make(col.r, col.g, col.b, 255, col.r, col.g, col.b, 255)),
+          solid(wasm_u8x16_narrow_i16x8(src, src)) {}
+    void solid4(uint8_t* q) const {
+        wasm_v128_store(q, solid);
+    }
+    void blend4(uint8_t* q, uint32_t k4) const {
         const v128_t v = wasm_v128_load(q);
-        if (translucent(v)) {
-            blendMaskScalar(q, cov + i, 4, c);
-            continue;
-        }
+        if (translucent(v)) return scalar4(q, k4);
         v128_t a = wasm_u16x8_extend_low_u8x16(wasm_i32x4_splat(int(k4)));
         if (!opaque) {
             a = wasm_i16x8_add(wasm_i16x8_mul(a, ca), round);
@@ -337,6 +327,46 @@ inline void blendMask(uint8_t* p, const uint8_t* cov, int n, RGBA c) {
         lo = wasm_u16x8_shr(wasm_i16x8_add(lo, wasm_u16x8_shr(lo, 8)), 8);
         hi = wasm_u16x8_shr(wasm_i16x8_add(hi, wasm_u16x8_shr(hi, 8)), 8);
         wasm_v128_store(q, wasm_u8x16_narrow_i16x8(lo, hi));
+    }
+#else
+    explicit MaskBlend(RGBA col) : c(col), opaque(col.a == 255) {}
+    void solid4(uint8_t* q) const {
+        scalar4(q, 0xFFFFFFFFu);
+    }
+    void blend4(uint8_t* q, uint32_t k4) const {
+        scalar4(q, k4);
+    }
+#endif
+    void scalar4(uint8_t* q, uint32_t k4) const {
+        scalar(q, k4, 4);
+    }
+    // The first n (up to 4) of the coverage bytes k4 holds in memory order, pixel by pixel. Rare (a
+    // translucent frame, a clip through a group): kept out of line, so each loop that blends groups stays
+    // small.
+    [[gnu::noinline]] void scalar(uint8_t* q, uint32_t k4, int n) const {
+        uint8_t k[4];
+        std::memcpy(k, &k4, 4);
+        blendMaskScalar(q, k, n, c);
+    }
+    // Four pixels through any coverage.
+    void group4(uint8_t* q, uint32_t k4) const {
+        if (opaque && k4 == 0xFFFFFFFFu)
+            solid4(q);
+        else
+            blend4(q, k4);
+    }
+};
+
+// Colour `c` through `n` coverage bytes over `n` pixels, four at a time where the build has vectors: four
+// with no coverage are skipped, four of full ink in an opaque colour take it as it is.
+inline void blendMask(uint8_t* p, const uint8_t* cov, int n, RGBA c) {
+    int i = 0;
+#if defined(__SSE2__) || defined(__wasm_simd128__)
+    const MaskBlend m(c);
+    for (; i + 4 <= n; i += 4) {
+        uint32_t k4;
+        std::memcpy(&k4, cov + i, 4);
+        if (k4 != 0) m.group4(p + 4 * i, k4);
     }
 #endif
     blendMaskScalar(p + 4 * i, cov + i, n - i, c);
