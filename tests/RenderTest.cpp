@@ -302,6 +302,46 @@ TEST(RenderTest, VectorMaskBlendMatchesTheScalarReference) {
         }
 }
 
+// Kept ink groups draw what their coverage draws row by row through the scalar reference: coverage with
+// runs of none and of full ink, opaque and translucent colours and pixels under them, clips cutting the
+// groups at every column.
+TEST(RenderTest, InkGroupsDrawTheirCoverage) {
+    constexpr int w = 37, h = 9;
+    std::vector<uint8_t> cov(std::size_t(w) * h);
+    uint32_t seed = 4242;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    for (std::size_t i = 0; i < cov.size(); ++i) {
+        const unsigned r = next() % 5;
+        cov[i] = r < 2 ? 0 : r == 2 ? 255 : uint8_t(next());
+    }
+    std::fill(cov.begin() + 3, cov.begin() + 20, 255);      // a long stretch of full ink
+    std::fill(cov.begin() + w + 5, cov.begin() + 2 * w, 0); // a row ending in none
+    Framebuffer under = patterned(48, 16);
+    for (int y = 0; y < under.height; ++y)
+        under.pixels[(std::size_t(y) * under.width + 7 + y) * 4 + 3] = uint8_t(40 * y); // some translucent
+    const gfx::InkGroups ink = gfx::inkGroups(cov.data(), w, h, w, -2, -6);
+    const IRect clips[] = {{0, 0, 48, 16}, {5, 2, 30, 5}, {6, 0, 1, 16}, {9, 3, 13, 1}, {40, 0, 8, 16}};
+    for (RGBA c : {RGBA{250, 3, 128, 255}, RGBA{10, 200, 90, 131}})
+        for (const IRect& clip : clips)
+            for (int dx = 0; dx < 4; ++dx) {
+                SCOPED_TRACE(testing::Message() << "alpha " << int(c.a) << " clip " << clip.x << "," << clip.y
+                                                << " " << clip.w << "x" << clip.h << " shift " << dx);
+                Framebuffer fast = under, ref = under;
+                const int ox = 5 + dx, oy = 7; // where the groups' origin lands
+                gfx::blitInk(fast, clip, ink, ox, oy, c);
+                const IRect lim = gfx::intersect(clip, ref.bounds());
+                for (int y = 0; y < h; ++y) {
+                    const int py = oy - 6 + y, x0 = std::max(lim.x, ox - 2),
+                              x1 = std::min(lim.x + lim.w, ox - 2 + w);
+                    if (py < lim.y || py >= lim.y + lim.h || x0 >= x1) continue;
+                    gfx::detail::blendMaskScalar(ref.pixels.data() + (std::size_t(py) * ref.width + x0) * 4,
+                                                 cov.data() + std::size_t(y) * w + (x0 - (ox - 2)), x1 - x0,
+                                                 c);
+                }
+                ASSERT_TRUE(changed(fast, ref).empty());
+            }
+}
+
 // A shape drawn whole gives the pixels of the same shape drawn one row at a time, over rows that repeat
 // the one above in places and differ in others (a drawn row may reuse the row above's result).
 TEST(RenderTest, ShapesDrawnWholeEqualShapesDrawnRowByRow) {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/render/Blend.h"
 #include "platform/render/EmbeddedFonts.h"
 
 #if defined(__GNUC__)
@@ -116,24 +115,19 @@ const GlyphBitmap& FontFace::bitmap(int glyph, float scale, int subpixel) const 
         g.alpha.assign(std::size_t(area), 0);
         stbtt_MakeGlyphBitmapSubpixel(&info_->font, g.alpha.data(), g.w, g.h, g.w, scale, scale, shift, 0.f,
                                       glyph);
+        g.ink = inkGroups(g.alpha.data(), g.w, g.h, std::size_t(g.w), g.x0, g.y0);
     }
-    if (cache.bytes + g.alpha.size() > GlyphCache::kBudget) {
+    const std::size_t bytes = g.alpha.size() + g.ink.bytes() + sizeof(GlyphBitmap);
+    if (cache.bytes + bytes > GlyphCache::kBudget) {
         cache.map.clear();
         cache.bytes = 0;
     }
-    cache.bytes += g.alpha.size() + sizeof(GlyphBitmap);
+    cache.bytes += bytes;
     return cache.map.emplace(key, std::move(g)).first->second;
 }
 
 void blitGlyph(Framebuffer& fb, const IRect& clip, const GlyphBitmap& g, int penX, int baseline, RGBA color) {
-    if (g.w <= 0 || color.a == 0) return;
-    const IRect box{penX + g.x0, baseline + g.y0, g.w, g.h};
-    const IRect r = intersect(intersect(clip, fb.bounds()), box);
-    if (r.empty()) return;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        const uint8_t* src = g.alpha.data() + std::size_t(y - box.y) * std::size_t(g.w) + (r.x - box.x);
-        detail::blendMask(detail::pixelAt(fb, r.x, y), src, r.w, color);
-    }
+    blitInk(fb, clip, g.ink, penX, baseline, color);
 }
 
 } // namespace gfx

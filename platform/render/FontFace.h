@@ -9,10 +9,23 @@
 
 namespace gfx {
 
+// Coverage as it is drawn: each row's ink covered by as few four-pixel groups as can be, each group its
+// first column and its four coverage bytes. A group is blended whole, so no row ends in pixels one by
+// one, and groups with no ink are not there at all.
+struct InkGroups {
+    int x0 = 0, y0 = 0, h = 0; // the box's top-left corner relative to the origin it is drawn at, its rows
+    int left = 0, right = 0;   // the columns of the box that groups cover
+    // Row after row: its number of groups, then two words a group: its column in the box and its coverage
+    // bytes in memory order.
+    std::vector<uint32_t> data;
+    std::size_t bytes() const { return data.size() * sizeof(uint32_t) + sizeof(InkGroups); }
+};
+
 // Coverage of one glyph: (x0, y0) is the top-left corner relative to the pen on the baseline.
 struct GlyphBitmap {
     int x0 = 0, y0 = 0, w = 0, h = 0;
     std::vector<uint8_t> alpha;
+    InkGroups ink; // the same coverage, as it is drawn
 };
 
 class FontFace {
@@ -54,5 +67,11 @@ class FontFace {
 
 // Blends a glyph's coverage tinted with `color`, pen at (penX, baseline).
 void blitGlyph(Framebuffer& fb, const IRect& clip, const GlyphBitmap& g, int penX, int baseline, RGBA color);
+
+// The groups of `w` x `h` coverage bytes, a row every `stride` bytes, the box at (x0, y0).
+InkGroups inkGroups(const uint8_t* cover, int w, int h, std::size_t stride, int x0, int y0);
+// Blends the groups tinted with `color`, their origin at (x, y): the pixels the coverage they came from
+// gives, each pixel with no ink as it was.
+void blitInk(Framebuffer& fb, const IRect& clip, const InkGroups& ink, int x, int y, RGBA color);
 
 } // namespace gfx
