@@ -833,6 +833,39 @@ TEST(TextTest, KeptLayoutsFollowEveryChange) {
     }
 }
 
+// A line drawn again from the same place is drawn from coverage kept with its layout: the pixels a
+// thread that never drew it draws, whatever the colour, the pixels under it and the clip (bands cutting
+// through lines, a clip cutting through glyphs), glyphs inking the same pixel included.
+TEST(TextTest, LinesDrawnAgainDrawTheSame) {
+    const std::string texts[] = {"Brindel se joue de 2 à 8 joueurs, « Cite 3 animaux de la ferme »",
+                                 "__(j) [jambe] ff fjord", "Éléonore 😀 WAVY"};
+    Framebuffer under = patterned(400, 160);
+    for (int y = 0; y < under.height; y += 3)
+        under.pixels[(std::size_t(y) * under.width + 100 + y) * 4 + 3] = uint8_t(y); // some translucent
+    const IRect clips[] = {
+        {0, 0, 400, 160}, {0, 41, 400, 17}, {0, 58, 400, 160}, {53, 0, 117, 160}, {131, 61, 3, 40}};
+    for (const std::string& text : texts)
+        for (RGBA colour : {RGBA{30, 20, 60, 255}, RGBA{250, 240, 10, 140}}) {
+            gfx::TextStyle st = style(37, 12);
+            st.color = colour;
+            auto draw = [&](Framebuffer& fb, const IRect& clip) {
+                fb = under;
+                gfx::drawText(fb, clip, 7.3f, 5.6f, 380, 150, text, st);
+            };
+            for (const IRect& clip : clips) {
+                SCOPED_TRACE(testing::Message() << text << " alpha " << int(colour.a) << " clip " << clip.x
+                                                << "," << clip.y << " " << clip.w << "x" << clip.h);
+                Framebuffer first;
+                std::thread([&] { draw(first, clip); }).join();
+                for (int round = 0; round < 3; ++round) {
+                    Framebuffer fb;
+                    draw(fb, clip);
+                    EXPECT_TRUE(changed(fb, first).empty()) << "drawing " << round;
+                }
+            }
+        }
+}
+
 // ---------------------------------------------------------------- PNG
 
 bool decodePng(const std::vector<uint8_t>& file, int& w, int& h, std::vector<uint8_t>& rgb) {

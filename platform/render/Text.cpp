@@ -431,10 +431,20 @@ int boxes(const std::vector<Item>& items) {
     return n;
 }
 
+// A line's glyphs as one piece of coverage, kept with its layout and drawn row by row rather than glyph
+// by glyph. The first drawing of a line notes its pen; the second from the same pen gathers what it
+// draws, so a line that moves sideways every frame never pays for it.
+struct LineInk {
+    float pen = std::numeric_limits<float>::quiet_NaN();
+    bool tried = false; // gathered from this pen: groups made, or none where they cannot stand for the line
+    InkGroups groups;
+};
+
 // A text laid out in a box: its items and lines at the size that fits.
 struct LaidText {
     std::vector<Item> items;
     Laid laid;
+    std::vector<LineInk> ink; // one a line
 };
 
 // Laid-out texts by everything their layout reads: the text, the box's size, the sizing part of the
@@ -452,7 +462,7 @@ template <class T> void appendBytes(std::string& s, const T& v) {
     s.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
-const LaidText& laidOut(std::string_view utf8, float boxW, float boxH, const TextStyle& style) {
+LaidText& laidOut(std::string_view utf8, float boxW, float boxH, const TextStyle& style) {
     LayoutCache& c = layoutCache;
     std::string& key = c.key;
     key.assign(utf8.data(), utf8.size());
@@ -464,8 +474,9 @@ const LaidText& laidOut(std::string_view utf8, float boxW, float boxH, const Tex
     t.items = toItems(utf8, FontFace::text());
     t.laid = fitText(t.items, boxW, boxH, style);
     t.laid.fit.nodraw = boxes(t.items);
-    std::size_t size =
-        key.size() + sizeof(LaidText) + t.items.size() * sizeof(Item) + t.laid.lines.size() * sizeof(Line);
+    t.ink.resize(t.laid.lines.size());
+    std::size_t size = key.size() + sizeof(LaidText) + t.items.size() * sizeof(Item) +
+                       t.laid.lines.size() * sizeof(Line) + t.ink.size() * sizeof(LineInk);
     for (const Item& it : t.items)
         size += it.run.size();
     if (c.bytes + size > LayoutCache::kBudget) {
@@ -528,8 +539,11 @@ namespace {
 // baseline)` for each, the pen where the item starts. The drawing and the ink of a text place items so
 // (one copy of the walk, for a smaller phone build).
 using ItemVisit = void (*)(void* with, const Item& it, float pen, int baseline);
+// Before a line's items, `begin(with, line, pen, baseline)`: false leaves them unvisited.
+using LineVisit = bool (*)(void* with, std::size_t line, float pen, int baseline);
 [[gnu::noinline]] void placeItems(const LaidText& text, float x, float y, float w, float h,
-                                  const TextStyle& style, int top, int bottom, ItemVisit visit, void* with) {
+                                  const TextStyle& style, int top, int bottom, ItemVisit visit,
+                                  LineVisit begin, void* with) {
     const FontFace& face = FontFace::text();
     const std::vector<Item>& items = text.items;
     const Laid& laid = text.laid;
@@ -545,6 +559,7 @@ using ItemVisit = void (*)(void* with, const Item& it, float pen, int baseline);
         const int baseline = int(std::lround(lineTop + float(face.ascent()) * scale));
         const float lw = line.width * scale;
         float pen = lineStart(x, w, lw, style.halign);
+        if (!begin(with, k, pen, baseline)) continue;
         for (std::size_t i = line.begin; i < line.end; ++i) {
             const Item& it = items[i];
             if (i > line.begin) pen += float(it.kern) * scale;
@@ -554,17 +569,62 @@ using ItemVisit = void (*)(void* with, const Item& it, float pen, int baseline);
     }
 }
 
-template <class Visit>
+template <class Visit, class Begin>
 void placeItems(const LaidText& text, float x, float y, float w, float h, const TextStyle& style, int top,
-                int bottom, Visit&& visit) {
-    using V = std::remove_reference_t<Visit>;
+                int bottom, Visit&& visit, Begin&& begin) {
+    struct Both {
+        std::remove_reference_t<Visit>& visit;
+        std::remove_reference_t<Begin>& begin;
+    } both{visit, begin};
     placeItems(
         text, x, y, w, h, style, top, bottom,
         [](void* with, const Item& it, float pen, int baseline) {
-            (*static_cast<V*>(with))(it, pen, baseline);
+            static_cast<Both*>(with)->visit(it, pen, baseline);
         },
-        &visit);
+        [](void* with, std::size_t line, float pen, int baseline) {
+            return static_cast<Both*>(with)->begin(line, pen, baseline);
+        },
+        &both);
 }
+
+// The coverage of a line's glyphs as they are drawn, side by side in a box around the line: a size of
+// room on either side, two above the baseline and one below. Not where a fallback run is drawn, nor where
+// two glyphs ink the same pixel, which one coverage cannot blend twice. A silly text must not hold
+// megabytes.
+struct Gather {
+    static constexpr long long kMaxBytes = 1LL << 20;
+    int x0 = 0, y0 = 0, w = 0, h = 0;
+    bool ok = false;
+    std::vector<uint8_t> cover;
+
+    void start(float pen, float lw, float size) {
+        const float l = std::floor(pen - size), r = std::ceil(pen + lw + size), s = std::ceil(size);
+        if (!(r - l > 0.f && (r - l) * 3.f * s <= float(kMaxBytes) && std::fabs(l) < 1e7f)) return;
+        x0 = int(l), y0 = -2 * int(s), w = int(r - l), h = 3 * int(s);
+        cover.assign(std::size_t(w) * std::size_t(h), 0);
+        ok = true;
+    }
+    void add(const GlyphBitmap& g, int px) {
+        const int gx = px + g.x0 - x0, gy = g.y0 - y0;
+        if (!ok || g.w <= 0) return;
+        ok = gx >= 0 && gy >= 0 && gx + g.w <= w && gy + g.h <= h;
+        for (int y = 0; ok && y < g.h; ++y) {
+            const uint8_t* src = g.alpha.data() + std::size_t(y) * std::size_t(g.w);
+            uint8_t* dst = cover.data() + std::size_t(gy + y) * std::size_t(w) + std::size_t(gx);
+            for (int x = 0; x < g.w; ++x)
+                if (src[x]) ok = ok && !dst[x], dst[x] = src[x];
+        }
+    }
+    // Kept by `line` when whole and the cache has room for it.
+    void keep(LineInk& line) {
+        if (!ok) return;
+        ok = false;
+        InkGroups groups = inkGroups(cover.data(), w, h, std::size_t(w), x0, y0);
+        if (layoutCache.bytes + groups.bytes() > LayoutCache::kBudget) return;
+        layoutCache.bytes += groups.bytes();
+        line.groups = std::move(groups);
+    }
+};
 
 // A glyph's bitmap at a pen position (a subpixel offset of the whole pixel `px`).
 const GlyphBitmap& glyphAt(const Item& it, float scale, float pen, int& px) {
@@ -580,15 +640,18 @@ TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, 
                  std::string_view utf8, const TextStyle& style) {
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return {};
     const FontFace& face = FontFace::text();
-    const LaidText& text = laidOut(utf8, w, h, style);
+    LaidText& text = laidOut(utf8, w, h, style);
     const Laid& laid = text.laid;
     if (laid.lines.empty() || style.color.a == 0) return laid.fit;
     // Text never spills out of its box.
     const IRect area = detail::pixelBox(x, y, w, h, intersect(clip, fb.bounds()));
     if (area.empty()) return laid.fit;
     const float scale = face.scaleForHeight(laid.fit.size);
+    Gather gather;
+    LineInk* gathering = nullptr;
     placeItems(
-        text, x, y, w, h, style, area.y, area.y + area.h, [&](const Item& it, float pen, int baseline) {
+        text, x, y, w, h, style, area.y, area.y + area.h,
+        [&](const Item& it, float pen, int baseline) {
             if (it.kind == Kind::Run &&
                 !detail::drawFallbackRun(fb, area, it.run, float(face.unitsPerEm()) * scale, pen, baseline,
                                          style.color)) {
@@ -597,8 +660,28 @@ TextFit drawText(Framebuffer& fb, const IRect& clip, float x, float y, float w, 
                 int px = 0;
                 const GlyphBitmap& g = glyphAt(it, scale, pen, px);
                 blitGlyph(fb, area, g, px, baseline, style.color);
+                gather.add(g, px);
             }
+            if (it.kind == Kind::Run) gather.ok = false;
+        },
+        [&](std::size_t k, float pen, int baseline) {
+            if (gathering) gather.keep(*gathering), gathering = nullptr;
+            LineInk& kept = text.ink[k];
+            if (kept.pen == pen && kept.groups.h > 0) {
+                blitInk(fb, area, kept.groups, 0, baseline, style.color);
+                return false;
+            }
+            if (!(kept.pen == pen)) {
+                if (kept.groups.h > 0) layoutCache.bytes -= kept.groups.bytes();
+                kept = LineInk{}, kept.pen = pen;
+            } else if (!kept.tried) {
+                kept.tried = true;
+                gather.start(pen, laid.lines[k].width * scale, laid.fit.size);
+                gathering = &kept;
+            }
+            return true;
         });
+    if (gathering) gather.keep(*gathering);
     return laid.fit;
 }
 
@@ -616,17 +699,20 @@ bool textInk(float x, float y, float w, float h, std::string_view utf8, const Te
     // One box a baseline, grown glyph by glyph, then kept to the text's box.
     const std::size_t from = out.size();
     int lineBase = 0;
-    placeItems(text, x, y, w, h, style, -kFar, kFar, [&](const Item& it, float pen, int baseline) {
-        if (it.kind != Kind::Glyph || !(std::fabs(pen) < float(kFar))) return;
-        int px = 0;
-        const GlyphBitmap& g = glyphAt(it, scale, pen, px);
-        if (g.w <= 0 || g.h <= 0) return;
-        const IRect r{px + g.x0, baseline + g.y0, g.w, g.h};
-        if (out.size() == from || baseline != lineBase)
-            out.push_back(r), lineBase = baseline;
-        else
-            out.back() = unite(out.back(), r);
-    });
+    placeItems(
+        text, x, y, w, h, style, -kFar, kFar,
+        [&](const Item& it, float pen, int baseline) {
+            if (it.kind != Kind::Glyph || !(std::fabs(pen) < float(kFar))) return;
+            int px = 0;
+            const GlyphBitmap& g = glyphAt(it, scale, pen, px);
+            if (g.w <= 0 || g.h <= 0) return;
+            const IRect r{px + g.x0, baseline + g.y0, g.w, g.h};
+            if (out.size() == from || baseline != lineBase)
+                out.push_back(r), lineBase = baseline;
+            else
+                out.back() = unite(out.back(), r);
+        },
+        [](std::size_t, float, int) { return true; });
     for (std::size_t k = from; k < out.size(); ++k)
         out[k] = intersect(out[k], box);
     return true;
