@@ -32,6 +32,9 @@ target_compile_options(brindel_render PRIVATE -msimd128)
 # thread-local glyph caches would then need wasm threads.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/render/Framebuffer.cpp TARGET_DIRECTORY brindel_render
   PROPERTIES COMPILE_OPTIONS -mbulk-memory)
+# Laying text out and rasterizing glyphs run once for what is then kept; the glyphs are drawn by Ink.cpp.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/render/Text.cpp
+  ${CMAKE_SOURCE_DIR}/platform/render/FontFace.cpp TARGET_DIRECTORY brindel_render PROPERTIES COMPILE_OPTIONS -Os)
 foreach(_lib brindel_base brindel_ui brindel_services brindel_engine brindel_store brindel_scripts brindel_save
              brindel_scenes)
   target_compile_options(${_lib} PRIVATE -Os)
