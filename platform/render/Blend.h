@@ -216,7 +216,9 @@ inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
     const v128_t src = wasm_i16x8_make(short(c.r * a + 128), short(c.g * a + 128), short(c.b * a + 128),
                                        short(255 * a + 128), short(c.r * a + 128), short(c.g * a + 128),
                                        short(c.b * a + 128), short(255 * a + 128));
-    auto blend4 = [&](v128_t v) {
+    // Always inlined: the copy of blendSpan the linker keeps may come from a file built for size, where
+    // a call for every four pixels made a shade a fifth slower.
+    auto blend4 = [&](v128_t v) __attribute__((always_inline)) {
         v128_t lo = wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(v), inv), src);
         v128_t hi = wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_high_u8x16(v), inv), src);
         lo = wasm_u16x8_shr(wasm_i16x8_add(lo, wasm_u16x8_shr(lo, 8)), 8);
