@@ -32,73 +32,82 @@ EMSCRIPTEN_KEEPALIVE void brindel_web_text_blurred() {
 namespace web {
 namespace {
 
+// No input shows before a tap: the input, and the copy and parse of the font it shows names in (about
+// a millisecond together), are made once the first frame is on screen, or at the first tap if sooner.
 // clang-format off
 EM_JS(void, jsInstallTextInput, (const unsigned char* font, int fontSize), {
-    /* The canvas's own font, so the raised input looks like the field under it. */
-    if (typeof FontFace !== "undefined" && document.fonts) {
-        var face = new FontFace("BrindelText", HEAPU8.slice(font, font + fontSize));
-        face.load().then(function(f) { document.fonts.add(f); }, function() {});
-    }
-    var form = document.createElement("form");
-    form.id = "nameForm";
-    form.setAttribute("autocomplete", "off");
-    form.style.cssText = "position:fixed;left:0;top:0;margin:0;padding:0;display:none;z-index:2";
-    var input = document.createElement("input");
-    input.id = "nameInput";
-    input.type = "text";
-    input.setAttribute("enterkeyhint", "done");
-    input.setAttribute("autocomplete", "off");
-    input.setAttribute("autocapitalize", "words");
-    input.setAttribute("autocorrect", "off");
-    input.setAttribute("spellcheck", "false");
-    input.style.cssText = "position:absolute;left:0;top:0;box-sizing:border-box;margin:0;border:0;outline:none;" +
-        "font-family:BrindelText,system-ui,sans-serif;-webkit-appearance:none;appearance:none;" +
-        "-webkit-tap-highlight-color:transparent;caret-color:auto";
-    form.appendChild(input);
-    document.body.appendChild(form);
+    function make() {
+        if (Module.brindelText) return Module.brindelText;
+        /* The canvas's own font, so the raised input looks like the field under it. */
+        if (typeof FontFace !== "undefined" && document.fonts) {
+            var face = new FontFace("BrindelText", HEAPU8.slice(font, font + fontSize));
+            face.load().then(function(f) { document.fonts.add(f); }, function() {});
+        }
+        var form = document.createElement("form");
+        form.id = "nameForm";
+        form.setAttribute("autocomplete", "off");
+        form.style.cssText = "position:fixed;left:0;top:0;margin:0;padding:0;display:none;z-index:2";
+        var input = document.createElement("input");
+        input.id = "nameInput";
+        input.type = "text";
+        input.setAttribute("enterkeyhint", "done");
+        input.setAttribute("autocomplete", "off");
+        input.setAttribute("autocapitalize", "words");
+        input.setAttribute("autocorrect", "off");
+        input.setAttribute("spellcheck", "false");
+        input.style.cssText = "position:absolute;left:0;top:0;box-sizing:border-box;margin:0;border:0;outline:none;" +
+            "font-family:BrindelText,system-ui,sans-serif;-webkit-appearance:none;appearance:none;" +
+            "-webkit-tap-highlight-color:transparent;caret-color:auto";
+        form.appendChild(input);
+        document.body.appendChild(form);
 
-    var state = {composing: false, hiding: false};
-    Module.brindelText = {form: form, input: input, state: state};
+        var state = {composing: false, hiding: false};
+        Module.brindelText = {form: form, input: input, state: state};
 
-    function push(allowRewrite) {
-        var value = input.value;
-        var n = lengthBytesUTF8(value) + 1;
-        var p = _malloc(n);
-        stringToUTF8(value, p, n);
-        var kept = UTF8ToString(_brindel_web_text_changed(p));
-        _free(p);
-        /* Rewriting the value mid-composition would break the keyboard's word. */
-        if (allowRewrite && kept !== value) input.value = kept;
-    }
-    function submit() {
-        var value = input.value;
-        var n = lengthBytesUTF8(value) + 1;
-        var p = _malloc(n);
-        stringToUTF8(value, p, n);
-        _brindel_web_text_return(p);
-        _free(p);
-    }
-    input.addEventListener("compositionstart", function() { state.composing = true; });
-    input.addEventListener("compositionend", function() {
-        state.composing = false;
-        push(true);
-    });
-    input.addEventListener("input", function(e) { push(!state.composing && !e.isComposing); });
-    input.addEventListener("keydown", function(e) {
-        if (e.isComposing || e.keyCode === 229) return;
-        if (e.key === "Enter" || e.keyCode === 13) {
+        function push(allowRewrite) {
+            var value = input.value;
+            var n = lengthBytesUTF8(value) + 1;
+            var p = _malloc(n);
+            stringToUTF8(value, p, n);
+            var kept = UTF8ToString(_brindel_web_text_changed(p));
+            _free(p);
+            /* Rewriting the value mid-composition would break the keyboard's word. */
+            if (allowRewrite && kept !== value) input.value = kept;
+        }
+        function submit() {
+            var value = input.value;
+            var n = lengthBytesUTF8(value) + 1;
+            var p = _malloc(n);
+            stringToUTF8(value, p, n);
+            _brindel_web_text_return(p);
+            _free(p);
+        }
+        input.addEventListener("compositionstart", function() { state.composing = true; });
+        input.addEventListener("compositionend", function() {
+            state.composing = false;
+            push(true);
+        });
+        input.addEventListener("input", function(e) { push(!state.composing && !e.isComposing); });
+        input.addEventListener("keydown", function(e) {
+            if (e.isComposing || e.keyCode === 229) return;
+            if (e.key === "Enter" || e.keyCode === 13) {
+                e.preventDefault();
+                submit();
+            }
+        });
+        /* Keyboards that commit Enter without a key event still submit the form. */
+        form.addEventListener("submit", function(e) {
             e.preventDefault();
             submit();
-        }
-    });
-    /* Keyboards that commit Enter without a key event still submit the form. */
-    form.addEventListener("submit", function(e) {
-        e.preventDefault();
-        submit();
-    });
-    input.addEventListener("blur", function() {
-        if (!state.hiding) _brindel_web_text_blurred();
-    });
+        });
+        input.addEventListener("blur", function() {
+            if (!state.hiding) _brindel_web_text_blurred();
+        });
+        return Module.brindelText;
+    }
+    Module.brindelMakeText = make;
+    if (document.hidden) setTimeout(make, 0);
+    else requestAnimationFrame(function() { setTimeout(make, 0); });
 });
 // clang-format on
 
@@ -107,7 +116,7 @@ EM_JS(void, jsPlaceInput,
       (double x, double y, double w, double h, double fontPx, double radius, double padding, int r, int g, int b,
        int ir, int ig, int ib, const char* text, const char* placeholder, int focusNow),
       {
-    var t = Module.brindelText;
+    var t = Module.brindelMakeText();
     var canvasBox = Module.brindelCanvas.getBoundingClientRect();
     var form = t.form;
     var input = t.input;
