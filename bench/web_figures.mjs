@@ -311,17 +311,25 @@ try {
       await settle();
       await measure(g, "play, hidden");
     });
-    // Revealed, the countdown at its first digit as native's; then the countdown's wake-ups of the main
-    // loop (animation frames and timers that ran a frame).
-    await run(async (g) => {
+    // Revealed, the countdown at its first digit as native's.
+    const reveal = async (g) => {
       await g.play(three, ["Culture G"]);
       await g.tap("CloseFirstPanel");
       await g.until("hiddenPanel");
       await g.tap("hiddenPanel");
       await g.page.waitForFunction(() => !brindel.elements("hiddenPanel").some((e) => e.shown));
+    };
+    await run(async (g) => {
+      await reveal(g);
       await measure(g, "play, revealed");
+    });
+    // The countdown's wake-ups of the main loop (animation frames and timers that ran a frame), in a game
+    // of their own: the timed redraws above take seconds, which would carry the window past the buzzer.
+    await run(async (g) => {
+      await reveal(g);
+      await new Promise((r) => setTimeout(r, 1200)); // the panel's animation done
       const f0 = await g.page.evaluate(() => [brindel.frames(), performance.now()]);
-      await new Promise((r) => setTimeout(r, 4000));
+      await new Promise((r) => setTimeout(r, 4000)); // within the 7 s countdown
       const f1 = await g.page.evaluate(() => [brindel.frames(), performance.now()]);
       figure("phone build main-loop wake-ups a second during a countdown", ((f1[0] - f0[0]) * 1000) / (f1[1] - f0[1]), 60, "per second");
     });
