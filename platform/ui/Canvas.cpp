@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "platform/base/DesignSize.h"
-#include "platform/render/Blend.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Tree.h"
 
@@ -256,11 +255,9 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
         const gfx::IRect in = l.reach(part);
         if (in.empty()) continue;
         if (l.plainFill(part, scale_, ring, fill)) {
-            if (fill.a > 0) {
-                for (const gfx::IRect& r : painted)
-                    shadeOver(fb, r, fill);
-                colour = gfx::over(colour, fill);
-            }
+            for (const gfx::IRect& r : painted)
+                drawLayer(fb, l, r, ring);
+            if (fill.a > 0) colour = gfx::over(colour, fill);
             if (painted.empty()) ++skipped_;
             continue;
         }
@@ -285,12 +282,6 @@ void Canvas::drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, con
         }
     }
     fillAround(fb, part, painted, colour);
-}
-
-// What a plain fill of `fill` draws over `r`: the fill blended over every pixel.
-void Canvas::shadeOver(gfx::Framebuffer& fb, const gfx::IRect& r, gfx::RGBA fill) {
-    for (int y = r.y; y < r.y + r.h; ++y)
-        gfx::detail::blendSpan(gfx::detail::pixelAt(fb, r.x, y), r.w, fill, fill.a);
 }
 
 // `area` in one colour but for the disjoint rectangles `holes` inside it: in bands of rows cut at the

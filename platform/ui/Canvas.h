@@ -111,7 +111,6 @@ class Canvas {
     void collect(const Element& e, const gfx::IRect& area, std::vector<Layer>& out) const;
     void drawLayer(gfx::Framebuffer& fb, const Layer& l, const gfx::IRect& part, const Element* ring) const;
     void drawScrollBar(gfx::Framebuffer& fb, const gfx::IRect& clip, const Element& e) const;
-    static void shadeOver(gfx::Framebuffer& fb, const gfx::IRect& r, gfx::RGBA fill);
     static void fillAround(gfx::Framebuffer& fb, const gfx::IRect& area, const std::vector<gfx::IRect>& holes,
                            gfx::RGBA colour);
     void drawPart(gfx::Framebuffer& fb, const std::vector<Layer>& order, const gfx::IRect& part,
