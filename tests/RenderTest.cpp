@@ -378,6 +378,59 @@ TEST(RenderTest, ShapesDrawnWholeEqualShapesDrawnRowByRow) {
     }
 }
 
+// Shapes that differ from one another by a hair, drawn one after another and again, each give the pixels
+// the same shape gives on a framebuffer where nothing was drawn alike before (a wider one, so its columns
+// differ too).
+TEST(RenderTest, ShapesAlikeEachDrawTheirOwnPixels) {
+    const std::function<void(Framebuffer&)> draws[] = {
+        [](Framebuffer& fb) {
+            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 2.25f, 50, 40, 14, {200, 30, 40, 255});
+        },
+        [](Framebuffer& fb) {
+            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 2.25f, 50, 40, 14, {200, 30, 40, 140});
+        },
+        [](Framebuffer& fb) {
+            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 2.25f, 50, 40, 14.25f, {200, 30, 40, 255});
+        },
+        [](Framebuffer& fb) {
+            gfx::fillRoundRect(fb, fb.bounds(), 3.515625f, 2.25f, 50, 40, 14, {200, 30, 40, 255});
+        },
+        [](Framebuffer& fb) {
+            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 2.265625f, 50, 40, 14, {200, 30, 40, 255});
+        },
+        [](Framebuffer& fb) {
+            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 3.25f, 50, 40, 14, {200, 30, 40, 255});
+        },
+        [](Framebuffer& fb) {
+            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 2.25f, 50, 39.5f, 14, {200, 30, 40, 255});
+        },
+        [](Framebuffer& fb) {
+            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 2.75f, 50, 39.5f, 14, {200, 30, 40, 255});
+        },
+        [](Framebuffer& fb) {
+            gfx::strokeRoundRect(fb, fb.bounds(), 3.5f, 2.25f, 50, 40, 14, 3, {200, 30, 40, 255});
+        },
+        [](Framebuffer& fb) {
+            gfx::strokeRoundRect(fb, fb.bounds(), 3.5f, 2.25f, 50, 40, 14, 3.5f, {200, 30, 40, 255});
+        },
+        [](Framebuffer& fb) {
+            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 2.25f, 40, 40, 20, {9, 9, 200, 255});
+        },
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t d = 0; d < std::size(draws); ++d) {
+            Framebuffer fb = patterned(60, 48), fresh = patterned(61 + int(d) + 20 * pass, 48);
+            draws[d](fb);
+            draws[d](fresh);
+            for (int y = 0; y < fb.height; ++y)
+                for (int x = 0; x < fb.width; ++x) {
+                    const RGBA p = pixel(fb, x, y), q = pixel(fresh, x, y);
+                    ASSERT_TRUE(p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a)
+                        << "pass " << pass << " draw " << d << " at " << x << "," << y;
+                }
+        }
+}
+
 // Every drawing call leaves pixels outside its clip alone, and inside draws what an unclipped call draws.
 TEST(RenderTest, DrawingStaysInsideTheClip) {
     const std::function<void(Framebuffer&, const IRect&)> draws[] = {

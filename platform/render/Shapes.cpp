@@ -231,27 +231,6 @@ void blendOpacities(uint8_t* p, const uint8_t* alphas, int n, RGBA color) {
     detail::blendMask(p, alphas, n, {color.r, color.g, color.b, 255});
 }
 
-// A row painted as it is worked out, with no plan kept: the rows of a corner are each of their own.
-// The phone build plans them as it plans the straight rows: a second copy of the row walk would cost
-// 1 kB more to download for a few percent less drawing time there.
-#if defined(__wasm__)
-constexpr bool kPaintAsWorkedOut = false;
-#else
-constexpr bool kPaintAsWorkedOut = true;
-#endif
-struct RowPainter {
-    uint8_t* rowPx;
-    RGBA color;
-    RowReuse& reuse;
-    uint8_t* scratch; // a row's worth of opacities
-    uint8_t* next = nullptr;
-
-    void flat(int a, int b, unsigned alpha) { reuse.run(rowPx, a, b, color, alpha); }
-    void pixels(int a, int) { next = scratch + a; }
-    void pixel(uint8_t alpha) { *next++ = alpha; }
-    void donePixels(int a, int b) { blendOpacities(rowPx + 4 * a, scratch + a, b - a, color); }
-};
-
 // Per-pixel coverage of the outer shape minus the inner one (the inner one may be absent), given to
 // `sink` from left to right as runs of one opacity and stretches of a pixel each.
 template <class Sink> void planRow(const Row& out, const Row* in, uint8_t alpha, Sink& sink) {
@@ -286,17 +265,85 @@ template <class Sink> void planRow(const Row& out, const Row* in, uint8_t alpha,
     }
 }
 
-void paintRow(uint8_t* rowPx, const RowPlan& plan, RGBA color, RowReuse& reuse) {
-    for (const RowPlan::Run& r : plan.runs) {
-        if (r.alpha >= 0) {
-            reuse.run(rowPx, r.a, r.b, color, unsigned(r.alpha));
+// Pixels of one opacity each: natively blended four at a time where there are enough of them; the phone
+// build blends them one by one, a few bytes less to download.
+void blendPixels(uint8_t* p, const uint8_t* alphas, int n, RGBA color) {
+#if defined(__wasm__)
+    for (int i = 0; i < n; ++i)
+        detail::blendPixel(p + 4 * i, color, alphas[i]);
+#else
+    blendOpacities(p, alphas, n, color);
+#endif
+}
+
+void paintRuns(uint8_t* rowPx, const RowPlan::Run* r, const RowPlan::Run* end, const uint8_t* alphas,
+               RGBA color, RowReuse& reuse, bool own) {
+    for (; r < end; ++r) {
+        if (r->alpha >= 0) {
+            reuse.run(rowPx, r->a, r->b, color, unsigned(r->alpha));
             continue;
         }
-        const uint8_t* al = plan.alphas.data() + (-r.alpha - 1);
-        for (int px = r.a; px < r.b; ++px)
-            detail::blendPixel(rowPx + 4 * px, color, al[px - r.a]);
+        const uint8_t* al = alphas + (-r->alpha - 1);
+        if (own)
+            blendPixels(rowPx + 4 * r->a, al, r->b - r->a, color);
+        else
+            for (int px = r->a; px < r->b; ++px)
+                detail::blendPixel(rowPx + 4 * px, color, al[px - r->a]);
     }
 }
+
+void paintRow(uint8_t* rowPx, const RowPlan& plan, RGBA color, RowReuse& reuse, bool own = false) {
+    paintRuns(rowPx, plan.runs.data(), plan.runs.data() + plan.runs.size(), plan.alphas.data(), color, reuse,
+              own);
+}
+
+// The rows of a shape's corners (and all rows of a circle) are each of their own, and working out their
+// coverage costs more than painting it. The same buttons and tiles are drawn again at the same place
+// redraw after redraw, so the plans of those rows are kept per exact geometry, opacity and columns, and
+// made once. A few shapes are kept, the oldest making room.
+struct CornerPlans {
+    struct Key {
+        float g[10];
+        int alpha, cx0, cx1, height;
+        bool operator==(const Key& o) const { return std::memcmp(this, &o, sizeof(Key)) == 0; }
+    };
+    struct Entry {
+        Key key{};
+        int top = 0;
+        // Per row from `top`: its runs in plan.runs, -1 until worked out.
+        std::vector<std::pair<int, int>> rows;
+        RowPlan plan;
+    };
+    static constexpr int kShapes = 48;
+    static constexpr std::size_t kMostRuns = 4096; // a shape with more rows of its own is planned row by row
+    Entry entries[kShapes];
+    int used = 0, oldest = 0;
+
+    static Key keyOf(const RoundRect& o, const RoundRect* in, int alpha, int cx0, int cx1, int height) {
+        Key k;
+        std::memset(&k, 0, sizeof k); // padding too, as keys are compared byte by byte
+        const RoundRect none(0, 0, 0, 0, 0);
+        const RoundRect& i = in ? *in : none;
+        const float g[10] = {o.x0, o.y0, o.x1, o.y1, o.r, i.x0, i.y0, i.x1, i.y1, in ? i.r : -1.f};
+        std::memcpy(k.g, g, sizeof g);
+        k.alpha = alpha, k.cx0 = cx0, k.cx1 = cx1, k.height = height;
+        return k;
+    }
+    Entry& find(const Key& k, int top, int rows) {
+        for (int i = 0; i < used; ++i)
+            if (entries[i].key == k) return entries[i];
+        int i = used;
+        if (used < kShapes)
+            ++used;
+        else
+            i = oldest, oldest = (oldest + 1) % kShapes;
+        Entry& e = entries[i];
+        e.key = k, e.top = top;
+        e.rows.assign(std::size_t(rows), {-1, -1});
+        e.plan.clear();
+        return e;
+    }
+};
 
 void drawShape(Framebuffer& fb, const IRect& clip, const RoundRect& outer, const RoundRect* inner,
                RGBA color) {
@@ -304,36 +351,51 @@ void drawShape(Framebuffer& fb, const IRect& clip, const RoundRect& outer, const
     if (c.empty() || color.a == 0) return;
     const int y0 = clampInt(floorOf(outer.y0), c.y, c.y + c.h);
     const int y1 = clampInt(ceilOf(outer.y1), c.y, c.y + c.h);
-    static thread_local std::vector<uint8_t> before, scratch;
+    static thread_local std::vector<uint8_t> before;
     static thread_local RowPlan kept, own;
+    static thread_local CornerPlans corners;
     if (before.size() < std::size_t(fb.width) * 4) before.resize(std::size_t(fb.width) * 4);
-    if (scratch.size() < std::size_t(fb.width)) scratch.resize(std::size_t(fb.width));
     RowReuse reuse;
     reuse.before = before.data();
+    CornerPlans::Entry* plans = nullptr; // found at the first row of its own
     // The straight middle rows all have one plan: it is made once (per state of the inner shape). Other
-    // rows are painted as they are worked out.
+    // rows each have theirs, kept for the next redraw.
     int keptKind = 0;
     for (int py = y0; py < y1; ++py) {
         uint8_t* rowPx = detail::pixelAt(fb, 0, py);
         int kind =
             0; // 0: a row of its own; 1: straight, and so is the inner shape (if any); 2: above or below it
         if (outer.straight(py)) kind = !inner || inner->straight(py) ? 1 : inner->misses(py) ? 2 : 0;
-        if (kind == 0 || kind != keptKind) {
+        if (kind == 0 && !plans) {
+            const int top = clampInt(floorOf(outer.y0), 0, fb.height);
+            plans = &corners.find(CornerPlans::keyOf(outer, inner, color.a, c.x, c.x + c.w, fb.height), top,
+                                  clampInt(ceilOf(outer.y1), 0, fb.height) - top);
+        }
+        if (kind == 0) {
+            std::pair<int, int>& at = plans->rows[std::size_t(py - plans->top)];
+            RowPlan* plan = &plans->plan;
+            if (at.first < 0) {
+                if (plan->runs.size() > CornerPlans::kMostRuns) plan = &own, own.clear(); // too big to keep
+                const int first = int(plan->runs.size());
+                const Row out = outer.row(py, c.x, c.x + c.w);
+                Row in;
+                if (inner) in = inner->row(py, c.x, c.x + c.w);
+                planRow(out, inner ? &in : nullptr, color.a, *plan);
+                if (plan == &own)
+                    paintRow(rowPx, own, color, reuse, true);
+                else
+                    at = {first, int(plan->runs.size())};
+            }
+            if (at.first >= 0)
+                paintRuns(rowPx, plan->runs.data() + at.first, plan->runs.data() + at.second,
+                          plan->alphas.data(), color, reuse, true);
+            reuse.endRow();
+            continue;
+        }
+        if (kind != keptKind) {
             const Row out = outer.row(py, c.x, c.x + c.w);
             Row in;
             if (inner) in = inner->row(py, c.x, c.x + c.w);
-            if (kind == 0) {
-                if constexpr (kPaintAsWorkedOut) {
-                    RowPainter painter{rowPx, color, reuse, scratch.data()};
-                    planRow(out, inner ? &in : nullptr, color.a, painter);
-                } else {
-                    own.clear();
-                    planRow(out, inner ? &in : nullptr, color.a, own);
-                    paintRow(rowPx, own, color, reuse);
-                }
-                reuse.endRow();
-                continue;
-            }
             kept.clear();
             planRow(out, inner ? &in : nullptr, color.a, kept);
             keptKind = kind;
