@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
+#include <memory>
 #include <vector>
 
 #include "platform/render/Blend.h"
@@ -155,11 +155,12 @@ struct RowReuse {
 #if defined(__wasm__)
     // In the phone build emscripten's memcpy of 512 bytes or more is a call out to JavaScript and its
     // memcmp goes byte by byte: the vector fill and blend of every run are faster.
-    static constexpr int kLeast = std::numeric_limits<int>::max();
+    static constexpr bool kReuse = false;
 #else
-    static constexpr int kLeast = 64; // runs narrower than this are drawn as they are
+    static constexpr bool kReuse = true;
 #endif
-    const uint8_t* above = nullptr; // the row above, its run [a, b) drawn at opacity `alpha`
+    static constexpr int kLeast = 64; // runs narrower than this are drawn as they are
+    const uint8_t* above = nullptr;   // the row above, its run [a, b) drawn at opacity `alpha`
     int a = 0, b = 0;
     unsigned alpha = 0;
     uint8_t* before = nullptr; // the row above's pixels before blending, by column
@@ -167,7 +168,7 @@ struct RowReuse {
     // A run of one opacity `al`, columns [x0, x1) of `row`.
     void run(uint8_t* row, int x0, int x1, RGBA color, unsigned al) {
         // Eight pixels blended at a time (AVX2) cost less than comparing them with the row above.
-        if (x1 - x0 < kLeast || al == 0 || (al != 255 && wideBlend()))
+        if (!kReuse || x1 - x0 < kLeast || al == 0 || (al != 255 && wideBlend()))
             return detail::blendSpan(row + 4 * x0, x1 - x0, color, al);
         const bool same = above && alpha == al;
         if (al == 255) { // the colour itself: stored, or copied from above where that is faster
@@ -219,18 +220,6 @@ struct RowPlan {
     void donePixels(int, int) {}
 };
 
-// Pixels of one opacity each over `n` pixels: the colour's own alpha plays no part (blendPixel ignores
-// it), so the glyph blend with an opaque colour gives each pixel its opacity as it is. A few pixels
-// (a corner's edge, mostly) are quicker one by one.
-void blendOpacities(uint8_t* p, const uint8_t* alphas, int n, RGBA color) {
-    if (n < 16) {
-        for (int i = 0; i < n; ++i)
-            detail::blendPixel(p + 4 * i, color, alphas[i]);
-        return;
-    }
-    detail::blendMask(p, alphas, n, {color.r, color.g, color.b, 255});
-}
-
 // Per-pixel coverage of the outer shape minus the inner one (the inner one may be absent), given to
 // `sink` from left to right as runs of one opacity and stretches of a pixel each.
 template <class Sink> void planRow(const Row& out, const Row* in, uint8_t alpha, Sink& sink) {
@@ -265,36 +254,26 @@ template <class Sink> void planRow(const Row& out, const Row* in, uint8_t alpha,
     }
 }
 
-// Pixels of one opacity each: natively blended four at a time where there are enough of them; the phone
-// build blends them one by one, a few bytes less to download.
-void blendPixels(uint8_t* p, const uint8_t* alphas, int n, RGBA color) {
-#if defined(__wasm__)
-    for (int i = 0; i < n; ++i)
-        detail::blendPixel(p + 4 * i, color, alphas[i]);
-#else
-    blendOpacities(p, alphas, n, color);
-#endif
-}
-
+// Pixels of one opacity each. Natively, sixteen or more in a row (a corner's rows: `wide`) blend four
+// at a time: the colour's own alpha plays no part (blendPixel ignores it), so the glyph blend with an
+// opaque colour gives each pixel its opacity as it is. Fewer are quicker one by one.
 void paintRuns(uint8_t* rowPx, const RowPlan::Run* r, const RowPlan::Run* end, const uint8_t* alphas,
-               RGBA color, RowReuse& reuse, bool own) {
+               RGBA color, RowReuse& reuse, [[maybe_unused]] bool wide) {
     for (; r < end; ++r) {
         if (r->alpha >= 0) {
             reuse.run(rowPx, r->a, r->b, color, unsigned(r->alpha));
             continue;
         }
         const uint8_t* al = alphas + (-r->alpha - 1);
-        if (own)
-            blendPixels(rowPx + 4 * r->a, al, r->b - r->a, color);
-        else
-            for (int px = r->a; px < r->b; ++px)
-                detail::blendPixel(rowPx + 4 * px, color, al[px - r->a]);
+#if !defined(__wasm__)
+        if (wide && r->b - r->a >= 16) {
+            detail::blendMask(rowPx + 4 * r->a, al, r->b - r->a, {color.r, color.g, color.b, 255});
+            continue;
+        }
+#endif
+        for (int px = r->a; px < r->b; ++px)
+            detail::blendPixel(rowPx + 4 * px, color, al[px - r->a]);
     }
-}
-
-void paintRow(uint8_t* rowPx, const RowPlan& plan, RGBA color, RowReuse& reuse, bool own = false) {
-    paintRuns(rowPx, plan.runs.data(), plan.runs.data() + plan.runs.size(), plan.alphas.data(), color, reuse,
-              own);
 }
 
 // The rows of a shape's corners (and all rows of a circle) are each of their own, and working out their
@@ -303,15 +282,16 @@ void paintRow(uint8_t* rowPx, const RowPlan& plan, RGBA color, RowReuse& reuse, 
 // made once. A few shapes are kept, the oldest making room.
 struct CornerPlans {
     struct Key {
-        float g[10];
+        float g[10]; // the outer shape's edges and radius, then the inner one's (radius -1: none)
         int alpha, cx0, cx1, height;
         bool operator==(const Key& o) const { return std::memcmp(this, &o, sizeof(Key)) == 0; }
     };
     struct Entry {
         Key key{};
         int top = 0;
-        // Per row from `top`: its runs in plan.runs, -1 until worked out.
-        std::vector<std::pair<int, int>> rows;
+        // Per row from `top`: its first run in plan.runs and the end of its runs; no end until worked out
+        // (a row with no runs is worked out again, at no cost).
+        std::unique_ptr<int[]> rows;
         RowPlan plan;
     };
     static constexpr int kShapes = 48;
@@ -319,16 +299,6 @@ struct CornerPlans {
     Entry entries[kShapes];
     int used = 0, oldest = 0;
 
-    static Key keyOf(const RoundRect& o, const RoundRect* in, int alpha, int cx0, int cx1, int height) {
-        Key k;
-        std::memset(&k, 0, sizeof k); // padding too, as keys are compared byte by byte
-        const RoundRect none(0, 0, 0, 0, 0);
-        const RoundRect& i = in ? *in : none;
-        const float g[10] = {o.x0, o.y0, o.x1, o.y1, o.r, i.x0, i.y0, i.x1, i.y1, in ? i.r : -1.f};
-        std::memcpy(k.g, g, sizeof g);
-        k.alpha = alpha, k.cx0 = cx0, k.cx1 = cx1, k.height = height;
-        return k;
-    }
     Entry& find(const Key& k, int top, int rows) {
         for (int i = 0; i < used; ++i)
             if (entries[i].key == k) return entries[i];
@@ -339,7 +309,7 @@ struct CornerPlans {
             i = oldest, oldest = (oldest + 1) % kShapes;
         Entry& e = entries[i];
         e.key = k, e.top = top;
-        e.rows.assign(std::size_t(rows), {-1, -1});
+        e.rows = std::make_unique<int[]>(std::size_t(rows) * 2);
         e.plan.clear();
         return e;
     }
@@ -352,7 +322,7 @@ void drawShape(Framebuffer& fb, const IRect& clip, const RoundRect& outer, const
     const int y0 = clampInt(floorOf(outer.y0), c.y, c.y + c.h);
     const int y1 = clampInt(ceilOf(outer.y1), c.y, c.y + c.h);
     static thread_local std::vector<uint8_t> before;
-    static thread_local RowPlan kept, own;
+    static thread_local RowPlan kept;
     static thread_local CornerPlans corners;
     if (before.size() < std::size_t(fb.width) * 4) before.resize(std::size_t(fb.width) * 4);
     RowReuse reuse;
@@ -362,45 +332,47 @@ void drawShape(Framebuffer& fb, const IRect& clip, const RoundRect& outer, const
     // rows each have theirs, kept for the next redraw.
     int keptKind = 0;
     for (int py = y0; py < y1; ++py) {
-        uint8_t* rowPx = detail::pixelAt(fb, 0, py);
         int kind =
             0; // 0: a row of its own; 1: straight, and so is the inner shape (if any); 2: above or below it
         if (outer.straight(py)) kind = !inner || inner->straight(py) ? 1 : inner->misses(py) ? 2 : 0;
-        if (kind == 0 && !plans) {
-            const int top = clampInt(floorOf(outer.y0), 0, fb.height);
-            plans = &corners.find(CornerPlans::keyOf(outer, inner, color.a, c.x, c.x + c.w, fb.height), top,
-                                  clampInt(ceilOf(outer.y1), 0, fb.height) - top);
-        }
+        RowPlan* into = nullptr; // where this row's plan is to be made, if it is not ready
+        int* at = nullptr;       // its runs among those kept for the shape
+        bool whole = kind != 0;  // the row's plan is all of `kept`
         if (kind == 0) {
-            std::pair<int, int>& at = plans->rows[std::size_t(py - plans->top)];
-            RowPlan* plan = &plans->plan;
-            if (at.first < 0) {
-                if (plan->runs.size() > CornerPlans::kMostRuns) plan = &own, own.clear(); // too big to keep
-                const int first = int(plan->runs.size());
-                const Row out = outer.row(py, c.x, c.x + c.w);
-                Row in;
-                if (inner) in = inner->row(py, c.x, c.x + c.w);
-                planRow(out, inner ? &in : nullptr, color.a, *plan);
-                if (plan == &own)
-                    paintRow(rowPx, own, color, reuse, true);
-                else
-                    at = {first, int(plan->runs.size())};
+            if (!plans) {
+                const int top = clampInt(floorOf(outer.y0), 0, fb.height);
+                plans =
+                    &corners.find({{outer.x0, outer.y0, outer.x1, outer.y1, outer.r, inner ? inner->x0 : 0.f,
+                                    inner ? inner->y0 : 0.f, inner ? inner->x1 : 0.f, inner ? inner->y1 : 0.f,
+                                    inner ? inner->r : -1.f},
+                                   color.a,
+                                   c.x,
+                                   c.x + c.w,
+                                   fb.height},
+                                  top, clampInt(ceilOf(outer.y1), 0, fb.height) - top);
             }
-            if (at.first >= 0)
-                paintRuns(rowPx, plan->runs.data() + at.first, plan->runs.data() + at.second,
-                          plan->alphas.data(), color, reuse, true);
-            reuse.endRow();
-            continue;
+            at = &plans->rows[std::size_t(py - plans->top) * 2];
+            if (!at[1]) {
+                if (plans->plan.runs.size() > CornerPlans::kMostRuns) // too big to keep: planned for this row
+                    whole = true, keptKind = -1;
+                else
+                    into = &plans->plan;
+            }
         }
-        if (kind != keptKind) {
+        if (whole && kind != keptKind) into = &kept, kept.clear(), keptKind = kind;
+        if (into) {
+            const int first = int(into->runs.size());
             const Row out = outer.row(py, c.x, c.x + c.w);
             Row in;
             if (inner) in = inner->row(py, c.x, c.x + c.w);
-            kept.clear();
-            planRow(out, inner ? &in : nullptr, color.a, kept);
-            keptKind = kind;
+            planRow(out, inner ? &in : nullptr, color.a, *into);
+            if (!whole) at[0] = first, at[1] = int(into->runs.size());
         }
-        paintRow(rowPx, kept, color, reuse);
+        const RowPlan& plan = whole ? kept : plans->plan;
+        const RowPlan::Run* runs = plan.runs.data();
+        paintRuns(detail::pixelAt(fb, 0, py), runs + (whole ? 0 : at[0]),
+                  runs + (whole ? int(plan.runs.size()) : at[1]), plan.alphas.data(), color, reuse,
+                  kind == 0);
         reuse.endRow();
     }
 }
