@@ -27,8 +27,8 @@ brindel_require("${BRINDEL_ZOPFLI}" "the program zopfli" zopfli)
 # Translucent spans blend four pixels at a time (wasm simd128: Chrome 91, Firefox 89, Safari 16.4 and up).
 # Drawing is where the time goes and keeps -O3; the rest is built for size, a smaller first download.
 target_compile_options(brindel_render PRIVATE -msimd128)
-# The canvas blends with Blend.h too: built without the vector paths, its copies of those inline
-# functions (one of which the linker keeps for every caller) would be the scalar ones.
+# The canvas too: any inline pixel code it takes from the drawing library is then the vector one, where
+# a scalar copy built here could be the one the linker keeps for every caller.
 target_compile_options(brindel_ui PRIVATE -msimd128)
 # The frame's fills and row copies as memory.fill and memory.copy (bulk memory: Chrome 75, Firefox 79,
 # Safari 15), several times faster than libc's loops over a 10 MB frame. Not the whole library: its
