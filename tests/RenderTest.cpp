@@ -382,46 +382,35 @@ TEST(RenderTest, ShapesDrawnWholeEqualShapesDrawnRowByRow) {
 // the same shape gives on a framebuffer where nothing was drawn alike before (a wider one, so its columns
 // differ too).
 TEST(RenderTest, ShapesAlikeEachDrawTheirOwnPixels) {
-    const std::function<void(Framebuffer&)> draws[] = {
-        [](Framebuffer& fb) {
-            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 2.25f, 50, 40, 14, {200, 30, 40, 255});
-        },
-        [](Framebuffer& fb) {
-            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 2.25f, 50, 40, 14, {200, 30, 40, 140});
-        },
-        [](Framebuffer& fb) {
-            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 2.25f, 50, 40, 14.25f, {200, 30, 40, 255});
-        },
-        [](Framebuffer& fb) {
-            gfx::fillRoundRect(fb, fb.bounds(), 3.515625f, 2.25f, 50, 40, 14, {200, 30, 40, 255});
-        },
-        [](Framebuffer& fb) {
-            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 2.265625f, 50, 40, 14, {200, 30, 40, 255});
-        },
-        [](Framebuffer& fb) {
-            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 3.25f, 50, 40, 14, {200, 30, 40, 255});
-        },
-        [](Framebuffer& fb) {
-            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 2.25f, 50, 39.5f, 14, {200, 30, 40, 255});
-        },
-        [](Framebuffer& fb) {
-            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 2.75f, 50, 39.5f, 14, {200, 30, 40, 255});
-        },
-        [](Framebuffer& fb) {
-            gfx::strokeRoundRect(fb, fb.bounds(), 3.5f, 2.25f, 50, 40, 14, 3, {200, 30, 40, 255});
-        },
-        [](Framebuffer& fb) {
-            gfx::strokeRoundRect(fb, fb.bounds(), 3.5f, 2.25f, 50, 40, 14, 3.5f, {200, 30, 40, 255});
-        },
-        [](Framebuffer& fb) {
-            gfx::fillRoundRect(fb, fb.bounds(), 3.5f, 2.25f, 40, 40, 20, {9, 9, 200, 255});
-        },
+    struct Shape {
+        float x, y, w, h, r, stroke; // stroke 0: filled
+        RGBA color;
+    };
+    const RGBA red{200, 30, 40, 255};
+    const Shape shapes[] = {
+        {3.5f, 2.25f, 50, 40, 14, 0, red},
+        {3.5f, 2.25f, 50, 40, 14, 0, {200, 30, 40, 140}},
+        {3.5f, 2.25f, 50, 40, 14.25f, 0, red},
+        {3.515625f, 2.25f, 50, 40, 14, 0, red},
+        {3.5f, 2.265625f, 50, 40, 14, 0, red},
+        {3.5f, 3.25f, 50, 40, 14, 0, red},
+        {3.5f, 2.25f, 50, 39.5f, 14, 0, red},
+        {3.5f, 2.75f, 50, 39.5f, 14, 0, red},
+        {3.5f, 2.25f, 50, 40, 14, 3, red},
+        {3.5f, 2.25f, 50, 40, 14, 3.5f, red},
+        {3.5f, 2.25f, 40, 40, 20, 0, {9, 9, 200, 255}},
+    };
+    const auto draw = [](Framebuffer& fb, const Shape& s) {
+        if (s.stroke > 0)
+            gfx::strokeRoundRect(fb, fb.bounds(), s.x, s.y, s.w, s.h, s.r, s.stroke, s.color);
+        else
+            gfx::fillRoundRect(fb, fb.bounds(), s.x, s.y, s.w, s.h, s.r, s.color);
     };
     for (int pass = 0; pass < 2; ++pass)
-        for (std::size_t d = 0; d < std::size(draws); ++d) {
+        for (std::size_t d = 0; d < std::size(shapes); ++d) {
             Framebuffer fb = patterned(60, 48), fresh = patterned(61 + int(d) + 20 * pass, 48);
-            draws[d](fb);
-            draws[d](fresh);
+            draw(fb, shapes[d]);
+            draw(fresh, shapes[d]);
             for (int y = 0; y < fb.height; ++y)
                 for (int x = 0; x < fb.width; ++x) {
                     const RGBA p = pixel(fb, x, y), q = pixel(fresh, x, y);
