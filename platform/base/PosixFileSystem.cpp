@@ -1,5 +1,4 @@
-// POSIX file calls, and the one atomic file writer on top of any file system. On emscripten a directory
-// cannot be flushed: that failure alone is ignored there.
+// POSIX file calls, and the one atomic file writer on top of any file system.
 #include "platform/base/PosixFileSystem.h"
 
 #include <cerrno>
@@ -136,15 +135,8 @@ Status PosixFileSystem::syncDirectory(const std::string& path) {
     int rc = fd < 0 ? -1 : ::fsync(fd);
     int err = errno;
     if (fd >= 0) ::close(fd);
-#ifdef __EMSCRIPTEN__
-    // Its file systems keep no directory to flush; the rename is already as durable as it gets there.
-    (void)rc;
-    (void)err;
-    return {};
-#else
     if (rc != 0) return ioError("cannot flush directory", path, err);
     return {};
-#endif
 }
 
 Status PosixFileSystem::remove(const std::string& path) {

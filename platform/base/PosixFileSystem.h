@@ -1,4 +1,4 @@
-// The file calls on POSIX (Linux, emscripten).
+// The file calls on POSIX (Linux; the phone build keeps its files in memory).
 #pragma once
 #include "platform/base/FileSystem.h"
 
@@ -17,8 +17,7 @@ class PosixFileSystem : public FileSystem {
     Status remove(const std::string& path) override;
 };
 
-// Plain POSIX calls: Linux, and emscripten's file system (where a directory cannot be flushed; that
-// one failure is ignored there).
+// Plain POSIX calls.
 FileSystem& posixFileSystem();
 
 // Writes `bytes` to `path` in one step for any reader: into `temporary` (default `<path>.tmp.<pid>`, a name
