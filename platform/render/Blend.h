@@ -12,6 +12,10 @@
 #include <emmintrin.h>
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
+#elif defined(__EMSCRIPTEN__)
+// A scalar copy of these inline functions, built here, could be the one the linker keeps for every
+// caller: build this file with -msimd128 (cmake/Web.cmake).
+#error "pixel blending in the phone build needs -msimd128"
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h> // AVX2, for the processors that have it
