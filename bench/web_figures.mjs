@@ -15,7 +15,7 @@
 // after Chromium's, the mean of the two its anchor: both sides of a ratio meet the same load of a
 // shared machine, where the figures of a run of StatesBench minutes before would not.
 // Usage: node bench/web_figures.mjs [--native FILE] [--native-bin STATESBENCH] [--loads N] [--samples N]
-//        [--states-only]
+//        [--states-only | --loads-only (the first visit and the loads, no screen states)]
 //        [--shots DIR (each state's canvas as PNG, named as StatesBench --shots names them)];
 // bench/web_figures.sh builds first.
 import { execFileSync } from "node:child_process";
@@ -42,6 +42,7 @@ const SAMPLES = Number(opt("--samples", 15));
 const SHOTS = opt("--shots", "");
 const NATIVE_BIN = opt("--native-bin", "");
 const STATES_ONLY = args.includes("--states-only");
+const LOADS_ONLY = args.includes("--loads-only");
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -176,7 +177,7 @@ try {
   // reached as StatesBench reaches it: a fresh profile (a fresh save), the same players, packs and
   // draw (the headless seed 1, or its scripted rolls), so both time the same picture; the canvas's
   // fingerprint is checked against the native frame's.
-  {
+  if (!LOADS_ONLY) {
     const native = new Map();
     if (NATIVE) {
       for (const line of readFileSync(NATIVE, "utf8").split("\n")) {
