@@ -1,29 +1,54 @@
-// Puts the program inside its page: the loader as an inline script, the wasm as the text of a script
-// element that never runs, so that a first visit costs one request, not a page and then its program (a
+// Puts the program inside its page: the loader as an inline script, the wasm as the text of script
+// elements that never run, so that a first visit costs one request, not a page and then its program (a
 // round trip saved: over half a second on a slow phone network). The page's one external script,
 // <script src="..."></script>, is where they go.
 // The service worker keeps the program apart again for later visits (web/sw.js): between the page's
 // two markers below it finds the parts and the loader, script id="brindelLoader".
-// The wasm is written one character a byte, as itself where the HTML parser keeps it as it is (NUL and
-// CR it does not, and "<" could end the element) and as U+0100 + byte otherwise; bytes 0x80 and up
-// take two bytes of UTF-8. Compressed, the page is some 5 % bigger than the wasm alone, where base64
-// would be 30 %. The page reads every byte back as (character code & 255).
-// Usage: node web/page.mjs PAGE LOADER.js PROGRAM.wasm OUT
+// The page is written in UTF-16 (little-endian, after the byte order mark, which every browser obeys
+// over the server's charset) and the wasm two bytes a character: its bytes on the wire are the wasm's
+// own, and the HTML parser reads half as many characters, none of them to decode, as it would one a
+// byte in UTF-8 (where bytes 0x80 and up are two). Each character is the two bytes, little-endian, XOR
+// a mask of one key byte twice, the key chosen for each build so that the fewest characters need an
+// escape: those the parser would not give back as they are (NUL and CR; "<", which could end the
+// element; a lone surrogate, which decoding replaces) and the escape itself, each written as ESCAPE
+// followed by the character XOR 0x2000. The same key in both bytes keeps a run of bytes the same
+// characters wherever it starts, which the compressor wants.
 import { readFile, writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import path from "node:path";
 
-// Bytes the HTML parser would not give back as they are in a script element's text.
-const ESCAPED = new Set([0x00, 0x0d, 0x3c]);
+const ESCAPE = 0x0001;
+const ESCAPED = 0x2000;
+// Characters the HTML parser would not give back as they are in a script element's text.
+const needsEscape = (c) => c === 0 || c === 0x0d || c === 0x3c || c === ESCAPE || (c >= 0xd800 && c < 0xe000);
 
-export function programText(bytes) {
-  const parts = [];
-  for (let i = 0; i < bytes.length; i += 8192) {
-    const codes = [];
-    for (const b of bytes.subarray(i, i + 8192)) codes.push(ESCAPED.has(b) ? 0x100 + b : b);
-    parts.push(String.fromCharCode(...codes));
+// The characters of bytes as the page holds them, with the key of the mask.
+export function programText(bytes, key) {
+  const mask = key * 0x101;
+  const codes = [];
+  for (let i = 0; i < bytes.length; i += 2) {
+    const c = (bytes[i] | ((i + 1 < bytes.length ? bytes[i + 1] : 0) << 8)) ^ mask;
+    if (needsEscape(c)) codes.push(ESCAPE, c ^ ESCAPED);
+    else codes.push(c);
   }
-  return parts.join("");
+  let out = "";
+  for (let i = 0; i < codes.length; i += 8192) out += String.fromCharCode(...codes.slice(i, i + 8192));
+  return out;
+}
+
+// The key whose mask leaves the fewest characters to escape in the whole program.
+export function programKey(wasm) {
+  const count = new Uint32Array(65536);
+  for (let i = 0; i < wasm.length; i += 2) ++count[wasm[i] | ((i + 1 < wasm.length ? wasm[i + 1] : 0) << 8)];
+  let best = 0;
+  let fewest = Infinity;
+  for (let key = 0; key < 256; ++key) {
+    const mask = key * 0x101;
+    let n = count[mask] + count[mask ^ 0x0d] + count[mask ^ 0x3c] + count[mask ^ ESCAPE];
+    for (let c = 0xd800; c < 0xe000; ++c) n += count[c ^ mask];
+    if (n < fewest) (fewest = n), (best = key);
+  }
+  return best;
 }
 
 // What the page runs before the loader. The program comes in parts, each the text of an element
@@ -53,12 +78,19 @@ var Module = typeof Module != "undefined" ? Module : {};
     console.warn("streaming compile failed (" + e + "): compiling the whole program");
     return joined();
   }) : joined();
-  Module.brindelProgramPart = function (last) {
+  // A part: n bytes, as the text of the element before this script (web/page.mjs). The characters are
+  // written as they are, two bytes each, in the machine's order: every browser's is little-endian.
+  Module.brindelProgramPart = function (n, key, last) {
     var element = document.currentScript.previousElementSibling;
     var text = element.text;
     element.remove();
-    var bytes = new Uint8Array(text.length);
-    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 255;
+    var units = new Uint16Array((n + 1) >> 1), mask = key * 0x101, j = 0;
+    for (var i = 0; i < text.length; ++i) {
+      var c = text.charCodeAt(i);
+      if (c === ${ESCAPE}) c = text.charCodeAt(++i) ^ ${ESCAPED};
+      units[j++] = c ^ mask;
+    }
+    var bytes = new Uint8Array(units.buffer, 0, n);
     parts.push(bytes);
     if (feed) feed.enqueue(bytes);
     if (!last) return;
@@ -91,13 +123,21 @@ function inlineScript(code, what) {
 }
 
 function programParts(wasm) {
+  const key = programKey(wasm);
   let out = "";
   for (let at = 0; at < wasm.length; at += PART) {
-    const last = at + PART >= wasm.length;
-    out += `\n<script type="application/octet-stream">${programText(wasm.subarray(at, at + PART))}</script>`;
-    out += `<script>Module.brindelProgramPart(${last})</script>`;
+    const part = wasm.subarray(at, at + PART);
+    const last = at + PART >= wasm.length ? ",1" : "";
+    out += `\n<script type="application/octet-stream">${programText(part, key)}</script>`;
+    out += `<script>Module.brindelProgramPart(${part.length},${key}${last})</script>`;
   }
   return out;
+}
+
+// The page's bytes: UTF-16, little-endian, after its byte order mark; and back.
+export const pageBytes = (text) => Buffer.from("\ufeff" + text, "utf16le");
+export function pageText(bytes) {
+  return bytes[0] === 0xff && bytes[1] === 0xfe ? bytes.subarray(2).toString("utf16le") : bytes.toString("utf8");
 }
 
 export function assemble(page, loader, wasm, before = BEFORE) {
@@ -110,7 +150,7 @@ export function assemble(page, loader, wasm, before = BEFORE) {
     "\n" +
     inlineScript(loader, "the loader").replace("<script>", '<script id="brindelLoader">') +
     "\n<!--/brindel-program-->";
-  return page.replace(tags[0], () => inline);
+  return pageBytes(page.replace(tags[0], () => inline));
 }
 
 // The page's own comments and the whitespace and names of its scripts are bytes every first visit

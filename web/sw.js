@@ -17,6 +17,11 @@ const FILES = [
 const PROGRAM = ["<!--brindel-program-->", "<!--/brindel-program-->"];
 const LOADER = '<script id="brindelLoader">';
 
+// The page is UTF-16 after its byte order mark (web/page.mjs), or UTF-8.
+function pageText(bytes) {
+  return new TextDecoder(bytes[0] === 0xff && bytes[1] === 0xfe ? "utf-16le" : "utf-8").decode(bytes);
+}
+
 function keepApart(page) {
   const start = page.indexOf(PROGRAM[0]);
   const end = page.indexOf(PROGRAM[1]);
@@ -25,10 +30,23 @@ function keepApart(page) {
   const at = block.indexOf(LOADER);
   if (at < 0) return null;
   const loader = block.slice(at + LOADER.length, block.lastIndexOf("</script>"));
-  const parts = [...block.slice(0, at).matchAll(/<script type="application\/octet-stream">([^<]*)<\/script>/g)].map((m) => m[1]);
-  const wasm = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  // Each part's characters, then its size and key (web/page.mjs says how they are written).
+  const parts = [
+    ...block.slice(0, at).matchAll(/<script type="application\/octet-stream">([^<]*)<\/script><script>Module\.brindelProgramPart\((\d+),(\d+)/g),
+  ];
+  const wasm = new Uint8Array(parts.reduce((n, p) => n + Number(p[2]), 0));
   let i = 0;
-  for (const text of parts) for (let c = 0; c < text.length; ++c) wasm[i++] = text.charCodeAt(c) & 255;
+  for (const [, text, size, key] of parts) {
+    const units = new Uint16Array((Number(size) + 1) >> 1);
+    const mask = Number(key) * 0x101;
+    for (let c = 0, j = 0; c < text.length; ++c) {
+      let u = text.charCodeAt(c);
+      if (u === 0x0001) u = text.charCodeAt(++c) ^ 0x2000;
+      units[j++] = u ^ mask;
+    }
+    wasm.set(new Uint8Array(units.buffer, 0, Number(size)), i);
+    i += Number(size);
+  }
   return {
     page: page.slice(0, start) + '<script src="brindel.js" async></script>' + page.slice(end + PROGRAM[1].length),
     loader,
@@ -40,7 +58,7 @@ async function install() {
   const cache = await caches.open(CACHE);
   await cache.addAll(FILES);
   const whole = await cache.match("./");
-  const apart = keepApart(await whole.text());
+  const apart = keepApart(pageText(new Uint8Array(await whole.arrayBuffer())));
   if (!apart) return; // an older page: kept whole
   const headers = (type) => ({ headers: { "Content-Type": type } });
   await cache.put("./brindel.js", new Response(apart.loader, headers("text/javascript; charset=utf-8")));

@@ -1,5 +1,6 @@
 // Browser test of the program carried inside its page (web/page.mjs), in one engine a run
-// (BRINDEL_ENGINE, as phone.test.mjs): a module whose memory holds every byte value, next to the
+// (BRINDEL_ENGINE, as phone.test.mjs): a module whose memory holds every byte value, and every pair of
+// bytes at both alignments (the page holds two bytes a character, some escaped), next to the
 // sequences the HTML parser treats apart (NUL, CR, CR LF, "</script", "<!--"), over several parts,
 // comes back byte for byte once the page has compiled and instantiated it; also where the browser cannot
 // compile a stream (older Safari), from the parts put together.
@@ -26,9 +27,14 @@ const leb = (n) => {
 };
 const section = (id, body) => [id, ...leb(body.length), ...body];
 
-// Every byte value in many orders, then the parser's special cases; more than two parts' worth.
+// Every byte value in many orders, every pair at an even and at an odd offset, then the parser's
+// special cases; several parts' worth.
 function memoryBytes() {
   const out = [];
+  for (const shift of [0, 1]) {
+    if (shift) out.push(0x55);
+    for (let pair = 0; pair < 65536; ++pair) out.push(pair & 255, pair >> 8);
+  }
   let x = 12345;
   for (let round = 0; round < 600; ++round) {
     for (let b = 0; b < 256; ++b) {
@@ -42,11 +48,11 @@ function memoryBytes() {
   return Uint8Array.from(out);
 }
 
-// (module (memory (export "m") 4) (data (i32.const 0) BYTES))
+// (module (memory (export "m") 8) (data (i32.const 0) BYTES))
 function moduleOf(bytes) {
   return Uint8Array.from([
     0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
-    ...section(5, [0x01, 0x00, 0x04]),
+    ...section(5, [0x01, 0x00, 0x08]),
     ...section(7, [0x01, 0x01, 0x6d, 0x02, 0x00]),
     ...section(11, [0x01, 0x00, 0x41, 0x00, 0x0b, ...leb(bytes.length), ...bytes]),
   ]);

@@ -10,6 +10,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:f
 import os from "node:os";
 import path from "node:path";
 
+import { pageBytes, pageText } from "../../web/page.mjs";
 import { startServer } from "../../web/server.mjs";
 import { ENGINES, openTab } from "./browser.mjs";
 import { DIST, sleep } from "./page.mjs";
@@ -47,8 +48,8 @@ addEventListener("brindel-ready", () => {
 const dist = mkdtempSync(path.join(os.tmpdir(), "brindel-startups-"));
 cpSync(DIST, dist, { recursive: true });
 for (const twin of ["index.html.br", "index.html.gz"]) rmSync(path.join(dist, twin), { force: true });
-const page = readFileSync(path.join(dist, "index.html"), "utf8");
-writeFileSync(path.join(dist, "index.html"), page.replace("<head>", "<head>" + early));
+const page = pageText(readFileSync(path.join(dist, "index.html")));
+writeFileSync(path.join(dist, "index.html"), pageBytes(page.replace("<head>", "<head>" + early)));
 
 const { server, url } = await startServer({ root: dist, port: 0 });
 // One phone for every engine, so that their first frames compare (WebKit's window is never narrower).
