@@ -177,10 +177,22 @@ inline bool hasAvx2() {
 #endif
 
 #if defined(__wasm_simd128__)
-// Whether one of four pixels is not opaque, an alpha bit clear: "and not", then "any bit", where V8
-// makes a test of each alpha against 255 and of all four lanes three instructions more.
-inline bool translucent(v128_t v) {
-    return wasm_v128_any_true(wasm_v128_andnot(wasm_i32x4_splat(int(0xFF000000u)), v));
+// A zero the compiler cannot see through. V8 builds a vector constant again at each use inside a loop
+// (two or three instructions every time); a vector made from a value known only at run time is made once
+// before the loop and kept in a register.
+inline volatile int runtimeZero = 0;
+inline v128_t keptSplat16(int v) {
+    return wasm_i16x8_splat(short(v | runtimeZero));
+}
+inline v128_t keptAlphaMask() {
+    return wasm_i32x4_splat(int(0xFF000000u) | runtimeZero);
+}
+
+// Whether one of four pixels is not opaque, an alpha bit clear (`alphas`: keptAlphaMask()): "and not",
+// then "any bit", where V8 makes a test of each alpha against 255 and of all four lanes three
+// instructions more.
+inline bool translucent(v128_t v, v128_t alphas) {
+    return wasm_v128_any_true(wasm_v128_andnot(alphas, v));
 }
 #endif
 
@@ -216,7 +228,7 @@ inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(lo, hi));
     }
 #elif defined(__wasm_simd128__)
-    const v128_t inv = wasm_i16x8_splat(short(255 - a));
+    const v128_t inv = wasm_i16x8_splat(short(255 - a)), alphas = keptAlphaMask();
     const v128_t src = wasm_i16x8_make(short(c.r * a + 128), short(c.g * a + 128), short(c.b * a + 128),
                                        short(255 * a + 128), short(c.r * a + 128), short(c.g * a + 128),
                                        short(c.b * a + 128), short(255 * a + 128));
@@ -233,7 +245,7 @@ inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
     for (; i + 8 <= n; i += 8) {
         uint8_t* q = p + 4 * i;
         const v128_t v0 = wasm_v128_load(q), v1 = wasm_v128_load(q + 16);
-        if (translucent(wasm_v128_and(v0, v1))) {
+        if (translucent(wasm_v128_and(v0, v1), alphas)) {
             for (int k = 0; k < 8; ++k)
                 blendPixel(q + 4 * k, c, a);
             continue;
@@ -244,7 +256,7 @@ inline void blendSpan(uint8_t* p, int n, RGBA c, unsigned a) {
     for (; i + 4 <= n; i += 4) {
         uint8_t* q = p + 4 * i;
         const v128_t v = wasm_v128_load(q);
-        if (translucent(v)) {
+        if (translucent(v, alphas)) {
             for (int k = 0; k < 4; ++k)
                 blendPixel(q + 4 * k, c, a);
             continue;
@@ -303,9 +315,9 @@ struct MaskBlend {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(lo, hi));
     }
 #elif defined(__wasm_simd128__)
-    v128_t full, round, ca, src, solid;
+    v128_t alphas, full, round, ca, src, solid;
     explicit MaskBlend(RGBA col)
-        : c(col), opaque(col.a == 255), full(wasm_i16x8_splat(255)), round(wasm_i16x8_splat(128)),
+        : c(col), opaque(col.a == 255), alphas(keptAlphaMask()), full(keptSplat16(255)), round(keptSplat16(128)),
           ca(wasm_i16x8_splat(short(col.a))),
           src(wasm_i16x8_make(col.r, col.g, col.b, 255, col.r, col.g, col.b, 255)),
           solid(wasm_u8x16_narrow_i16x8(src, src)) {}
@@ -314,7 +326,7 @@ struct MaskBlend {
     }
     void blend4(uint8_t* q, uint32_t k4) const {
         const v128_t v = wasm_v128_load(q);
-        if (translucent(v)) return scalar4(q, k4);
+        if (translucent(v, alphas)) return scalar4(q, k4);
         v128_t a = wasm_u16x8_extend_low_u8x16(wasm_i32x4_splat(int(k4)));
         if (!opaque) {
             a = wasm_i16x8_add(wasm_i16x8_mul(a, ca), round);
@@ -348,11 +360,15 @@ struct MaskBlend {
     }
     // The first n (up to 4) of the coverage bytes k4 holds in memory order, pixel by pixel. Rare (a
     // translucent frame, a clip through a group): kept out of line, so each loop that blends groups stays
-    // small.
-    [[gnu::noinline]] void scalar(uint8_t* q, uint32_t k4, int n) const {
+    // small. The colour goes by value: a blender whose address no call takes keeps its constants in
+    // registers, where the phone build otherwise read them back from memory for every group.
+    void scalar(uint8_t* q, uint32_t k4, int n) const {
+        scalarOf(q, k4, n, c);
+    }
+    [[gnu::noinline]] static void scalarOf(uint8_t* q, uint32_t k4, int n, RGBA col) {
         uint8_t k[4];
         std::memcpy(k, &k4, 4);
-        blendMaskScalar(q, k, n, c);
+        blendMaskScalar(q, k, n, col);
     }
     // Four pixels through any coverage.
     void group4(uint8_t* q, uint32_t k4) const {
