@@ -112,6 +112,19 @@ void blitInk(Framebuffer& fb, const IRect& clip, const InkGroups& ink, int x, in
         uint8_t* row = detail::pixelAt(fb, 0, py);
 #if defined(BRINDEL_BLEND_AVX2)
         if (whole && avx2) g = groupPairsAvx2(row, left, g, end, m);
+#elif defined(__wasm_simd128__)
+        // No clip and the colour's opacity tested once a row, not for every group: V8 keeps neither in a
+        // register and read both back from the stack for each.
+        if (whole) {
+            uint8_t* at = row + 4 * std::ptrdiff_t(left);
+            if (m.opaque)
+                for (; g < end; g += 2)
+                    m.group4(at + 4 * std::ptrdiff_t(g[0]), g[1]);
+            else
+                for (; g < end; g += 2)
+                    m.blend4(at + 4 * std::ptrdiff_t(g[0]), g[1]);
+            continue;
+        }
 #endif
         for (; g < end; g += 2) {
             const int gx = left + int(g[0]);
