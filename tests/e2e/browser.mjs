@@ -91,6 +91,7 @@ class Tab {
       try {
         if (await this.evaluate(fn, arg)) return;
       } catch (e) {
+        if (this.pageLost) throw e; // no page left to wait on
         last = e; // a page between two loads
       }
       if (Date.now() > end) {
@@ -284,8 +285,9 @@ class WebkitTab extends Tab {
       } catch {}
     };
     process.once("exit", endGroup);
+    // What the driver, MiniBrowser and the web processes print; the end of it says why a page died.
     let driverErr = "";
-    proc.stderr.on("data", (d) => (driverErr += d));
+    proc.stderr.on("data", (d) => (driverErr = (driverErr + d).slice(-8000)));
     const exited = new Promise((r) => proc.once("exit", r));
     let client;
     for (let i = 0; ; ++i) {
@@ -312,7 +314,7 @@ class WebkitTab extends Tab {
       }
     }
     const tab = new WebkitTab("webkit", false);
-    Object.assign(tab, { client, proc, exited, endGroup, scale: 1, kept: [] });
+    Object.assign(tab, { client, proc, exited, endGroup, scale: 1, kept: [], driverLog: () => driverErr });
     await tab.setViewport(width, height);
     return tab;
   }
@@ -340,8 +342,23 @@ class WebkitTab extends Tab {
     const now = await this.evaluate(() => (window.__errors || []).slice());
     return [...this.kept, ...now];
   }
-  evaluate(fn, arg) {
-    return this.client.execute(fn, arg);
+  // A web process that dies while a script runs leaves WebDriver with no result to read: it answers
+  // "Could not parse script result", and only the next command says "page crash or hang". Asking once
+  // more tells that from a result it could not read, and the test then fails at once, saying so.
+  async evaluate(fn, arg) {
+    if (this.pageLost) throw this.pageLost;
+    try {
+      return await this.client.execute(fn, arg);
+    } catch (e) {
+      let gone = /page crash or hang/.test(e.message);
+      if (!gone && /Could not parse script result/.test(e.message))
+        gone = await this.client.execute(() => 0).then(() => false, (again) => /page crash or hang/.test(again.message));
+      if (!gone) throw e;
+      const said = this.driverLog().trim().split("\n").slice(-8).join("\n    ");
+      this.pageLost = new Error(`webkit: lost its page (session deleted because of page crash or hang: its web process ended)` +
+        (said ? `; the driver's processes said:\n    ${said}` : ""));
+      throw this.pageLost;
+    }
   }
   async goto(url) {
     await this.client.url(url);

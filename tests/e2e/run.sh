@@ -89,9 +89,11 @@ for engine in "${engines[@]}"; do
         # pointer in the glyph rasterizer (FontFace::bitmap, from drawText in main) or draw another
         # picture in about 1 start in 15 (51 of 800), never with JSC_useConcurrentJIT=false (0 of 600),
         # never in Chromium or Firefox (0 of 400 each); valgrind and ASan find nothing natively on the
-        # same start. The release build traps there about once in 1000 starts (3 of 3500). Losing its
-        # web process ("page crash or hang", seen twice, each time with other browser runs beside it) is
-        # not traced. Those two failures, and only those, get a second run, said aloud.
+        # same start. The release build traps there about once in 1000 starts (3 of 3500). Under load its
+        # web process also now and then dies: the kernel logged, at the very seconds of three such runs, a
+        # segfault in Mesa's software GL (swrast_dri.so) on WebKit's Skia painting thread once and a GLib
+        # fatal error (a trap in libglib) twice; WebDriver then says "page crash or hang" (browser.mjs
+        # names a script cut short by it so). Those two failures, and only those, get a second run, said aloud.
         if [ "$engine" = webkit ] && grep -q -e "Out of bounds memory access" -e "page crash or hang" "$tmp/$engine.log"; then
             echo "e2e: webkit trapped or lost its page ($(grep -o -m1 -e "Out of bounds memory access" -e "page crash or hang" "$tmp/$engine.log")); running its tests once more, as for a fault of its own" >&2
             BRINDEL_ENGINE=$engine "${run[@]}" || { echo "e2e: FAILED in $engine" >&2; status=1; }
