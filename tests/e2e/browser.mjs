@@ -148,9 +148,11 @@ class Tab {
   // and keeps the page now in the tab from writing any more: what it writes on its way out (a game
   // kept as it is hidden) must not land there. Errors kept so far are dropped.
   async resetStorage(url, stored = {}) {
+    // Only the game's own page will do: after a navigation that failed, Firefox's error page gives the
+    // address it failed at as its location but has no storage, and every test after would fail on it.
     let origin = null;
     try {
-      origin = await this.evaluate(() => location.origin);
+      origin = await this.evaluate(() => (window.brindel ? location.origin : null));
     } catch {}
     if (origin !== new URL(url).origin) await this.goto(url);
     await this.evaluate((s) => {
