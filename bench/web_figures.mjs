@@ -16,6 +16,7 @@
 // shared machine, where the figures of a run of StatesBench minutes before would not.
 // Usage: node bench/web_figures.mjs [--native FILE] [--native-bin STATESBENCH] [--loads N] [--samples N]
 //        [--states-only | --loads-only (the first visit and the loads, no screen states)]
+//        [--versus DIST (another build's loads alternated with ours and the minimal page's: ours / its)]
 //        [--shots DIR (each state's canvas as PNG, named as StatesBench --shots names them)];
 // bench/web_figures.sh builds first.
 import { execFileSync } from "node:child_process";
@@ -43,6 +44,7 @@ const SHOTS = opt("--shots", "");
 const NATIVE_BIN = opt("--native-bin", "");
 const STATES_ONLY = args.includes("--states-only");
 const LOADS_ONLY = args.includes("--loads-only");
+const VERSUS = opt("--versus", "");
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -129,6 +131,7 @@ const own = await startServer({ root: DIST, port: 0 });
 const minimalDir = buildMinimalPage();
 await precompress(minimalDir);
 const anchor = await startServer({ root: minimalDir, port: 0 });
+const versus = VERSUS ? await startServer({ root: path.resolve(VERSUS), port: 0 }) : null;
 try {
   // 1. First visit, fresh profile, until the service worker holds its copy; then a later visit.
   if (!STATES_ONLY) {
@@ -160,17 +163,22 @@ try {
 
   // 2. Load to first frame, cold, alternated with the minimal page.
   for (const slow of STATES_ONLY ? [] : [false, true]) {
-    const a = [], b = [], r = [];
+    const a = [], b = [], r = [], v = [], rv = [];
     const loads = slow ? Math.max(3, Math.round(LOADS / 2)) : LOADS;
     await coldFirstFrame(browser, ours(own.url), slow); // warm-up: the disk cache of the files
     await coldFirstFrame(browser, minimal(anchor.url), slow);
+    if (versus) await coldFirstFrame(browser, ours(versus.url), slow);
     for (let i = 0; i < loads; ++i) {
       const x = await coldFirstFrame(browser, ours(own.url), slow);
       const y = await coldFirstFrame(browser, minimal(anchor.url), slow);
       a.push(x), b.push(y), r.push(x / y);
+      if (!versus) continue;
+      const z = await coldFirstFrame(browser, ours(versus.url), slow);
+      v.push(z), rv.push(x / z);
     }
     const what = slow ? 'cold load to first frame, "Fast 3G" + 4x CPU slowdown' : "cold load to first frame";
     figure(`${what} / minimal emscripten page`, median(a), median(b), "ms", median(r));
+    if (versus) figure(`${what} / the build in ${VERSUS}`, median(a), median(v), "ms", median(rv));
   }
 
   // 3. Screen states at 1080 x 2400, one CSS pixel a pixel: full redraw + present. Each state is
@@ -365,4 +373,5 @@ try {
   await browser.close();
   own.server.close();
   anchor.server.close();
+  versus?.server.close();
 }
