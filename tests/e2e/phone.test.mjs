@@ -336,6 +336,7 @@ describe(`phone build in ${ENGINE}`, { concurrency: false }, () => {
   });
 
   test("each way of copying to the canvas shows exactly the framebuffer", async () => {
+    await start();
     for (const way of ["2d", "2d-cpu", "webgl"]) {
       await tab.goto(`${url}?present=${way}`);
       await waitScreen("Title");
