@@ -102,6 +102,25 @@ class Tab {
       await sleep(50);
     }
   }
+  // A navigation that failed, said with where the page in the tab stood then: a load that never ended
+  // is told from a service worker that never answered, or a page that no longer answers at all.
+  async navigation(going) {
+    try {
+      return await going;
+    } catch (e) {
+      const stood = await Promise.race([
+        this.evaluate(async () => {
+          const sw = navigator.serviceWorker;
+          const reg = sw && (await Promise.race([sw.getRegistration(), new Promise((r) => setTimeout(r, 1000))]));
+          const worker = reg ? ["installing", "waiting", "active"].map((k) => `${k} ${reg[k] ? reg[k].state : "none"}`).join(", ") : "none";
+          return `${document.documentURI.slice(0, 100)} ${document.readyState}, ${sw && sw.controller ? "" : "not "}controlled, worker: ${worker}`;
+        }),
+        sleep(3000).then(() => "no answer in 3 s"),
+      ]).catch((x) => `not readable (${String(x.message).split("\n")[0]})`);
+      e.message = `${e.message} [the page in the tab: ${stood}]`;
+      throw e;
+    }
+  }
   // The viewport as a decoded PNG, in device pixels.
   async shot() {
     return decodePng(await this.screenshotPng());
@@ -192,10 +211,10 @@ class ChromiumTab extends Tab {
     return this.page.evaluate(fn, arg);
   }
   goto(url) {
-    return this.page.goto(url);
+    return this.navigation(this.page.goto(url));
   }
   reload() {
-    return this.page.reload();
+    return this.navigation(this.page.reload());
   }
   tap(x, y) {
     return this.page.touchscreen.tap(x, y);
@@ -245,10 +264,10 @@ class FirefoxTab extends Tab {
     return this.page.evaluate(fn, arg);
   }
   goto(url) {
-    return this.page.goto(url);
+    return this.navigation(this.page.goto(url));
   }
   reload() {
-    return this.page.reload();
+    return this.navigation(this.page.reload());
   }
   async tap(x, y) {
     await this.page.mouse.click(Math.round(x), Math.round(y));
@@ -363,12 +382,12 @@ class WebkitTab extends Tab {
     }
   }
   async goto(url) {
-    await this.client.url(url);
+    await this.navigation(this.client.url(url));
     await this.watchErrors();
   }
   async reload() {
     this.kept.push(...(await this.evaluate(() => (window.__errors || []).splice(0))));
-    await this.client.refresh();
+    await this.navigation(this.client.refresh());
     await this.watchErrors();
   }
   async tap(x, y) {
