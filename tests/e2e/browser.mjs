@@ -375,13 +375,14 @@ class WebkitTab extends Tab {
       if (!gone && /Could not parse script result/.test(e.message))
         gone = await this.client.execute(() => 0).then(() => false, (again) => /page crash or hang/.test(again.message));
       if (!gone) throw e;
-      const said = this.driverLog().trim().split("\n").slice(-8).join("\n    ");
+      const said = this.driverLog().split("\n").filter((l) => l.trim()).slice(-6).join("\n    ");
       this.pageLost = new Error(`webkit: lost its page (session deleted because of page crash or hang: its web process ended)` +
         (said ? `; the driver's processes said:\n    ${said}` : ""));
       throw this.pageLost;
     }
   }
   async goto(url) {
+    if (this.pageLost) throw this.pageLost;
     await this.navigation(this.client.url(url));
     await this.watchErrors();
   }
