@@ -273,6 +273,28 @@ TEST(RenderTest, VectorSpanBlendMatchesTheScalarReference) {
                 }
 }
 
+// A pixel blended as one word gives blendPixel's bytes: every opacity, every colour channel value
+// against many screen values, translucent pixels among them.
+TEST(RenderTest, WordPixelBlendMatchesTheBytePath) {
+    std::vector<uint8_t> base(4 * 256);
+    uint32_t seed = 4242;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        base[i] = i % 4 == 3 ? ((seed >> 8) % 5 ? 255 : uint8_t(seed >> 16)) : uint8_t(i / 4 + (seed >> 28));
+    }
+    for (RGBA c : {RGBA{250, 3, 128, 9}, RGBA{0, 0, 0, 255}, RGBA{255, 255, 255, 0}, RGBA{17, 200, 99, 128}}) {
+        const gfx::detail::PixelBlend blend(c);
+        for (unsigned a = 0; a < 256; ++a) {
+            std::vector<uint8_t> word = base, bytes = base;
+            for (std::size_t px = 0; px < base.size() / 4; ++px) {
+                blend(word.data() + 4 * px, a);
+                gfx::detail::blendPixel(bytes.data() + 4 * px, c, a);
+            }
+            ASSERT_EQ(word, bytes) << "a " << a;
+        }
+    }
+}
+
 // The vector glyph blend gives the scalar reference's bytes: coverage with runs of none and of full
 // ink, every opacity of the colour, rows of every length from every offset, some translucent pixels.
 TEST(RenderTest, VectorMaskBlendMatchesTheScalarReference) {

@@ -70,6 +70,33 @@ inline void blendOpaqueScalar(uint8_t* p, int n, RGBA c, unsigned a) {
     }
 }
 
+// blendPixel for pixels of a row each at its own opacity, as one word over an opaque pixel: two channels a
+// multiply, as blendOpaqueScalar does, so the same bytes. The phone build's corner pixels: V8 loads,
+// multiplies and stores every channel apart.
+struct PixelBlend {
+    RGBA c;
+    uint32_t srb, sag;
+    explicit PixelBlend(RGBA col) : c(col) {
+        const uint8_t src[4] = {col.r, col.g, col.b, 255};
+        uint32_t s;
+        std::memcpy(&s, src, 4);
+        srb = s & 0x00FF00FFu, sag = (s >> 8) & 0x00FF00FFu;
+    }
+    void operator()(uint8_t* p, unsigned a) const {
+        if (a == 0) return;
+        if (a == 255 || p[3] != 255) return blendPixel(p, c, a);
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        const uint32_t inv = 255 - a;
+        uint32_t rb = (v & 0x00FF00FFu) * inv + srb * a + 0x00800080u;
+        uint32_t ag = ((v >> 8) & 0x00FF00FFu) * inv + sag * a + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        v = rb | (ag << 8);
+        std::memcpy(p, &v, 4);
+    }
+};
+
 // Whether fillPixels hands long runs to glibc's wmemset: a four-byte pattern stored with the widest
 // vectors the processor has (chosen at run time), about twice as fast as SSE2 stores, and faster than
 // memset or memcpy of the same rows.

@@ -271,8 +271,14 @@ void paintRuns(uint8_t* rowPx, const RowPlan::Run* r, const RowPlan::Run* end, c
             continue;
         }
 #endif
+#if defined(__wasm__)
+        const detail::PixelBlend blend(color);
+        for (int px = r->a; px < r->b; ++px)
+            blend(rowPx + 4 * px, al[px - r->a]);
+#else
         for (int px = r->a; px < r->b; ++px)
             detail::blendPixel(rowPx + 4 * px, color, al[px - r->a]);
+#endif
     }
 }
 
