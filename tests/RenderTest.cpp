@@ -282,7 +282,8 @@ TEST(RenderTest, WordPixelBlendMatchesTheBytePath) {
         seed = seed * 1103515245u + 12345u;
         base[i] = i % 4 == 3 ? ((seed >> 8) % 5 ? 255 : uint8_t(seed >> 16)) : uint8_t(i / 4 + (seed >> 28));
     }
-    for (RGBA c : {RGBA{250, 3, 128, 9}, RGBA{0, 0, 0, 255}, RGBA{255, 255, 255, 0}, RGBA{17, 200, 99, 128}}) {
+    for (RGBA c :
+         {RGBA{250, 3, 128, 9}, RGBA{0, 0, 0, 255}, RGBA{255, 255, 255, 0}, RGBA{17, 200, 99, 128}}) {
         const gfx::detail::PixelBlend blend(c);
         for (unsigned a = 0; a < 256; ++a) {
             std::vector<uint8_t> word = base, bytes = base;

@@ -344,8 +344,8 @@ struct MaskBlend {
 #elif defined(__wasm_simd128__)
     v128_t alphas, full, round, ca, src, solid;
     explicit MaskBlend(RGBA col)
-        : c(col), opaque(col.a == 255), alphas(keptAlphaMask()), full(keptSplat16(255)), round(keptSplat16(128)),
-          ca(wasm_i16x8_splat(short(col.a))),
+        : c(col), opaque(col.a == 255), alphas(keptAlphaMask()), full(keptSplat16(255)),
+          round(keptSplat16(128)), ca(wasm_i16x8_splat(short(col.a))),
           src(wasm_i16x8_make(col.r, col.g, col.b, 255, col.r, col.g, col.b, 255)),
           solid(wasm_u8x16_narrow_i16x8(src, src)) {}
     void solid4(uint8_t* q) const {
