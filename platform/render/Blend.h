@@ -51,21 +51,36 @@ inline void blendPixel(uint8_t* p, RGBA c, unsigned a) {
     p[3] = uint8_t((oa + 127) / 255);
 }
 
+// The opaque pixel of colour `c` as one word in memory order, by shifts where bytes are little-endian:
+// four byte stores read back as one word stall the read (every row of a fill paid it).
+inline uint32_t opaqueWord(RGBA c) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | 0xFF000000u;
+#else
+    const uint8_t px[4] = {c.r, c.g, c.b, 255};
+    uint32_t v;
+    std::memcpy(&v, px, 4);
+    return v;
+#endif
+}
+
+// An opaque pixel's word `v` blended at inverse opacity `inv` with the source's red/blue and green/alpha
+// channel pairs already multiplied by the opacity and given div255's rounding: two channels a multiply.
+inline uint32_t blendWord(uint32_t v, uint32_t inv, uint32_t srb, uint32_t sag) {
+    uint32_t rb = (v & 0x00FF00FFu) * inv + srb, ag = ((v >> 8) & 0x00FF00FFu) * inv + sag;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    return rb | (ag << 8);
+}
+
 // Colour `c` at opacity `a` over `n` opaque pixels. The alpha lane blends 255 with 255 and stays 255.
 inline void blendOpaqueScalar(uint8_t* p, int n, RGBA c, unsigned a) {
-    // Two channels per 32-bit lane pair, the same rounding as div255.
-    const uint8_t src[4] = {c.r, c.g, c.b, 255};
-    uint32_t s;
-    std::memcpy(&s, src, 4);
-    const uint32_t inv = 255 - a, srb = (s & 0x00FF00FFu) * a + 0x00800080u,
+    const uint32_t s = opaqueWord(c), inv = 255 - a, srb = (s & 0x00FF00FFu) * a + 0x00800080u,
                    sag = ((s >> 8) & 0x00FF00FFu) * a + 0x00800080u;
     for (int i = 0; i < n; ++i) {
         uint32_t v;
         std::memcpy(&v, p + 4 * i, 4);
-        uint32_t rb = (v & 0x00FF00FFu) * inv + srb, ag = ((v >> 8) & 0x00FF00FFu) * inv + sag;
-        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-        ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-        v = rb | (ag << 8);
+        v = blendWord(v, inv, srb, sag);
         std::memcpy(p + 4 * i, &v, 4);
     }
 }
@@ -76,23 +91,14 @@ inline void blendOpaqueScalar(uint8_t* p, int n, RGBA c, unsigned a) {
 struct PixelBlend {
     RGBA c;
     uint32_t srb, sag;
-    explicit PixelBlend(RGBA col) : c(col) {
-        const uint8_t src[4] = {col.r, col.g, col.b, 255};
-        uint32_t s;
-        std::memcpy(&s, src, 4);
-        srb = s & 0x00FF00FFu, sag = (s >> 8) & 0x00FF00FFu;
-    }
+    explicit PixelBlend(RGBA col)
+        : c(col), srb(opaqueWord(col) & 0x00FF00FFu), sag((opaqueWord(col) >> 8) & 0x00FF00FFu) {}
     void operator()(uint8_t* p, unsigned a) const {
         if (a == 0) return;
         if (a == 255 || p[3] != 255) return blendPixel(p, c, a);
         uint32_t v;
         std::memcpy(&v, p, 4);
-        const uint32_t inv = 255 - a;
-        uint32_t rb = (v & 0x00FF00FFu) * inv + srb * a + 0x00800080u;
-        uint32_t ag = ((v >> 8) & 0x00FF00FFu) * inv + sag * a + 0x00800080u;
-        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-        ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-        v = rb | (ag << 8);
+        v = blendWord(v, 255 - a, srb * a + 0x00800080u, sag * a + 0x00800080u);
         std::memcpy(p, &v, 4);
     }
 };
@@ -134,19 +140,6 @@ inline void fillPixels(uint8_t* p, int n, uint32_t v) {
 #endif
     for (; i < n; ++i)
         std::memcpy(p + 4 * i, &v, 4);
-}
-
-// The opaque pixel of colour `c` as one word in memory order, by shifts where bytes are little-endian:
-// four byte stores read back as one word stall the read (every row of a fill paid it).
-inline uint32_t opaqueWord(RGBA c) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | 0xFF000000u;
-#else
-    const uint8_t px[4] = {c.r, c.g, c.b, 255};
-    uint32_t v;
-    std::memcpy(&v, px, 4);
-    return v;
-#endif
 }
 
 inline void fillSpan(uint8_t* p, int n, RGBA c) {
